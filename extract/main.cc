@@ -1,0 +1,18 @@
+// The entry point: the only place that catches a stream failure.
+#include <cstdio>
+
+#include "extract/run_extraction.h"
+#include "platform/startup.h"
+
+int main() {
+  const std::string startFolder = unzrp::StartUp();
+  try {
+    const auto dialogs = unzrp::OpenDialogs(startFolder);
+    return unzrp::RunExtraction(*dialogs);
+  } catch (const unzrp::StreamError& failure) {
+    // By now the file being written has been handed its buffered bytes and closed.
+    std::fputs(failure.what(), stderr);
+    std::fflush(stderr);
+    return -1;
+  }
+}

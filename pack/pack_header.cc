@@ -1,0 +1,43 @@
+#include "pack/pack_header.h"
+
+namespace unzrp {
+
+std::string DecodeName(std::span<const std::byte> field) {
+  std::string text;
+  for (const std::byte b : field) {
+    const auto code = std::to_integer<unsigned char>(b);
+    if (code == 0) break;
+    if (code < 0x80) {
+      text.push_back(static_cast<char>(code));
+    } else {  // U+0080..U+00FF take two bytes in UTF-8
+      text.push_back(static_cast<char>(0xC0U | (code >> 6U)));
+      text.push_back(static_cast<char>(0x80U | (code & 0x3FU)));
+    }
+  }
+  return text;
+}
+
+PackHeader ReadPackHeader(InputStream& pack) {
+  PackHeader header;
+  header.entryCount = pack.ReadShort();
+  for (auto& size : header.sizes) size = pack.ReadInt();
+  std::array<std::byte, NAME_BYTES> field{};
+  for (auto& name : header.names) {
+    pack.ReadBytes(field.data(), field.size());
+    name = DecodeName(field);
+  }
+  for (auto& offset : header.offsets) offset = pack.ReadInt();
+  return header;
+}
+
+bool HeaderIsConsistent(const PackHeader& header) {
+  if (header.entryCount > SIZE_SLOTS) return false;
+  for (std::size_t i = 1; i < header.entryCount; ++i) {
+    const auto end = static_cast<std::uint32_t>(header.offsets[i - 1]) +
+                     static_cast<std::uint32_t>(header.sizes[i - 1]);
+    if (static_cast<std::int32_t>(end) != header.offsets[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace unzrp

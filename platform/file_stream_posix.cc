@@ -1,0 +1,143 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_stream.h"
+
+namespace unzrp {
+namespace {
+
+// Both sides move data through a buffer of their own, so that the run's 4096-byte chunks do not
+// each cost a system call.
+constexpr std::size_t IO_BUFFER_BYTES = 1 << 16;
+
+class PosixInputFile final : public InputFile {
+ public:
+  PosixInputFile(int fd, FileId id) : fd_(fd), id_(id) {}
+  ~PosixInputFile() override { ::close(fd_); }
+  PosixInputFile(const PosixInputFile&) = delete;
+  PosixInputFile& operator=(const PosixInputFile&) = delete;
+
+  FileId Id() const override { return id_; }
+
+  std::size_t ReadSome(std::byte* buffer, std::size_t capacity) override {
+    if (next_ == end_ && !Refill()) return 0;
+    const std::size_t n = std::min(capacity, end_ - next_);
+    std::memcpy(buffer, buffer_.data() + next_, n);
+    next_ += n;
+    return n;
+  }
+
+ private:
+  bool Refill() {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+      if (got > 0) {
+        next_ = 0;
+        end_ = static_cast<std::size_t>(got);
+        return true;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      return false;
+    }
+  }
+
+  int fd_;
+  FileId id_;
+  std::array<std::byte, IO_BUFFER_BYTES> buffer_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  ~PosixOutputFile() override {
+    if (fd_ < 0) return;
+    try {
+      Flush();
+    } catch (const StreamError&) {  // the failure that unwinds past us has been raised already
+    }
+    ::close(fd_);
+  }
+  PosixOutputFile(const PosixOutputFile&) = delete;
+  PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+
+  void WriteBytes(const std::byte* buffer, std::int64_t n) override {
+    while (n > 0) {
+      if (used_ == buffer_.size()) Flush();
+      const std::size_t take = std::min(buffer_.size() - used_, static_cast<std::size_t>(n));
+      std::memcpy(buffer_.data() + used_, buffer, take);
+      used_ += take;
+      buffer += take;
+      n -= static_cast<std::int64_t>(take);
+    }
+  }
+
+  void Close() override {
+    Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) throw StreamError(WRITE_ERROR_MESSAGE);
+  }
+
+ private:
+  void Flush() {
+    std::size_t done = 0;
+    while (done < used_) {
+      const ssize_t put = ::write(fd_, buffer_.data() + done, used_ - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        // Keep what was not taken out of the buffer, so a later flush does not repeat bytes.
+        std::memmove(buffer_.data(), buffer_.data() + done, used_ - done);
+        used_ -= done;
+        throw StreamError(WRITE_ERROR_MESSAGE);
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    used_ = 0;
+  }
+
+  int fd_;
+  std::array<std::byte, IO_BUFFER_BYTES> buffer_;
+  std::size_t used_ = 0;
+};
+
+FileId IdOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+std::unique_ptr<InputFile> OpenForReading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixInputFile>(fd, IdOf(st));
+}
+
+std::unique_ptr<OutputFile> OpenForWriting(const std::string& path, std::optional<FileId> keep) {
+  // Not O_TRUNC: the file is cut only once it is known not to be `keep`. O_NONBLOCK makes a
+  // FIFO without a reader a file that cannot be opened instead of a hang.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  const bool usable = ::fstat(fd, &st) == 0 && !(keep && IdOf(st) == *keep) &&
+                      (!S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0) &&
+                      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+  if (!usable) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixOutputFile>(fd);
+}
+
+}  // namespace unzrp

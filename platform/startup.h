@@ -1,0 +1,13 @@
+// What the process does before the run: it makes the folder that holds the program the working
+// directory, as every run expects, and prepares the platform's dialogs and standard error.
+#pragma once
+
+#include <string>
+
+namespace unzrp {
+
+// Returns the folder the process was started from (for resolving typed answers), as it was
+// before the working directory changed; empty when it cannot be told.
+std::string StartUp();
+
+}  // namespace unzrp

@@ -1,0 +1,316 @@
+// The real program, driven through its console dialogs, on real files.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/pack_builder.h"
+#include "tests/program_runner.h"
+#include "tests/temp_folder.h"
+
+namespace unzrp::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+constexpr const char* READ_ERROR = "Error reading from stream";
+constexpr const char* WRITE_ERROR = "Error writing to stream";
+constexpr const char* FOLDER_TITLE = "Select folder to extract files to...";
+
+class Extraction : public ::testing::Test {
+ protected:
+  Extraction() { fs::create_directory(out_); }
+
+  // Writes `pack` as the pack file and answers both dialogs with it and the output folder.
+  RunResult Extract(const PackBuilder& pack, RunOptions options = {}) {
+    pack.WriteTo(packPath_);
+    return ExtractFile(packPath_, std::move(options));
+  }
+
+  RunResult ExtractFile(const std::string& packPath, RunOptions options = {}) {
+    options.input = packPath + "\n" + out_.string() + "\n";
+    return RunProgram(options);
+  }
+
+  TempFolder root_;
+  fs::path out_ = root_.Path() / "out";
+  std::string packPath_ = root_ / "test.zrp";
+};
+
+void ExpectQuietSuccess(const RunResult& run) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(Extraction, WritesEveryEntryByteForByte) {
+  fs::create_directory(out_ / "SND");
+  PackBuilder pack;
+  pack.Add("A.TXT", "hello")
+      .Add("EMPTY", "")
+      .Add("ONE-CHUNK.BIN", Content(4096, 1))
+      .Add("CHUNK-AND-A-BYTE.BIN", Content(4097, 2))
+      .Add("BIG.BIN", Content(3 * 4096 + 17, 3))
+      .Add("CAF\xC9.TXT", "latin-1 name")
+      .Add("SND/RAIN.RAW", Content(300, 4))
+      .Add("SND\\WIND.RAW", Content(200, 5))
+      .Add(std::string(64, 'N'), "a name that fills its field");
+  pack.data += "bytes after the last entry are never used";
+
+  ExpectQuietSuccess(Extract(pack));
+
+  EXPECT_EQ(FilesIn(out_), (Files{
+                               {"A.TXT", "hello"},
+                               {"EMPTY", ""},
+                               {"ONE-CHUNK.BIN", Content(4096, 1)},
+                               {"CHUNK-AND-A-BYTE.BIN", Content(4097, 2)},
+                               {"BIG.BIN", Content(3 * 4096 + 17, 3)},
+                               {"CAF\xC3\x89.TXT", "latin-1 name"},
+                               {"SND/RAIN.RAW", Content(300, 4)},
+                               {"SND/WIND.RAW", Content(200, 5)},
+                               {std::string(64, 'N'), "a name that fills its field"},
+                           }));
+}
+
+TEST_F(Extraction, DataStartsAfterTheHeaderWhateverTheFirstOffsetSays) {
+  PackBuilder pack;
+  pack.Add("A", "first").Add("B", "second");
+  pack.offsets[0] = 0;
+  pack.offsets[1] = 5;
+  ExpectQuietSuccess(Extract(pack));
+  EXPECT_EQ(FilesIn(out_), (Files{{"A", "first"}, {"B", "second"}}));
+}
+
+TEST_F(Extraction, SkipsEntriesThatCannotBeCreatedAndPassesTheirBytesOver) {
+  fs::create_directory(out_ / "SUB");
+  fs::create_directory(out_ / "A-FOLDER");
+  PackBuilder pack;
+  pack.Add("", "empty name")
+      .Add("NOSUCH/FILE", "missing subfolder")
+      .Add("../ESCAPED", "parent")
+      .Add("SUB\\..\\..\\ESCAPED2", "parent, written with backslashes")
+      .Add("SUB/..", "parent at the end")
+      .Add("..", "parent alone")
+      .Add("A-FOLDER", "a name the file system refuses for a file")
+      .Add("SUB/", "a folder path")
+      .Add("KEPT", "its own bytes");
+
+  ExpectQuietSuccess(Extract(pack));
+
+  EXPECT_EQ(FilesIn(root_.Path()), (Files{{"out/KEPT", "its own bytes"}, {"test.zrp", pack.Bytes()}}));
+}
+
+TEST_F(Extraction, ZeroOrNegativeSizeGivesAnEmptyFileAndTakesNoBytes) {
+  PackBuilder pack;
+  pack.Add("ZERO", "").Add("NEGATIVE", "").Add("NEXT", "next data");
+  pack.sizes[1] = -5;
+  pack.offsets[2] = pack.offsets[1] - 5;
+  ExpectQuietSuccess(Extract(pack));
+  EXPECT_EQ(FilesIn(out_), (Files{{"ZERO", ""}, {"NEGATIVE", ""}, {"NEXT", "next data"}}));
+}
+
+TEST_F(Extraction, OverwritesExistingFilesAndLaterDuplicatesWin) {
+  WriteFile(out_ / "OLD", "what was there before, and longer");
+  PackBuilder pack;
+  pack.Add("OLD", "new").Add("TWICE", "first copy").Add("TWICE", "second");
+  ExpectQuietSuccess(Extract(pack));
+  EXPECT_EQ(FilesIn(out_), (Files{{"OLD", "new"}, {"TWICE", "second"}}));
+}
+
+TEST_F(Extraction, EndsSilentlyBeforeTheFolderPickerUnlessTheHeaderIsConsistent) {
+  PackBuilder gap;
+  gap.Add("A", "aaaa").Add("B", "bbbb");
+  gap.offsets[1] += 1;
+
+  PackBuilder tooMany;  // 129 empty entries whose offsets chain, but no header describes 129
+  for (int i = 0; i < 128; ++i) tooMany.Add(std::to_string(i), "");
+  tooMany.count = 129;
+  tooMany.offsets[128] = tooMany.offsets[127];
+  tooMany.nameFields[128] = "129TH";
+
+  PackBuilder countFFFF;
+  countFFFF.count = 65535;
+
+  PackBuilder none;  // no entries: the folder is still asked for, and nothing is written
+
+  const struct {
+    const char* what;
+    const PackBuilder* pack;
+    bool asksForFolder;
+  } cases[] = {{"gap", &gap, false}, {"129", &tooMany, false}, {"65535", &countFFFF, false},
+               {"0", &none, true}};
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.terminal = true;
+    const RunResult run = Extract(*c.pack, options);
+    ExpectQuietSuccess(run);
+    EXPECT_EQ(run.terminal.find(FOLDER_TITLE) != std::string::npos, c.asksForFolder) << c.what;
+    EXPECT_EQ(FilesIn(out_), Files{}) << c.what;
+  }
+}
+
+TEST_F(Extraction, PackEndingInsideTheHeaderFailsBeforeTheFolderPicker) {
+  const std::string header = PackBuilder{}.Bytes();
+  for (const std::size_t length : {std::size_t{0}, std::size_t{2}, std::size_t{9477}}) {
+    WriteFile(packPath_, header.substr(0, length));
+    RunOptions options;
+    options.terminal = true;
+    const RunResult run = ExtractFile(packPath_, options);
+    EXPECT_EQ(run.status, 255) << length;
+    EXPECT_EQ(run.err, READ_ERROR) << length;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.terminal.find(FOLDER_TITLE), std::string::npos) << length;
+  }
+  EXPECT_EQ(FilesIn(out_), Files{});
+}
+
+TEST_F(Extraction, PackEndingInsideAnEntryKeepsTheWholeChunksBeforeIt) {
+  PackBuilder pack;
+  pack.Add("E0", Content(10, 0))
+      .Add("E1", Content(5000, 1))
+      .Add("E2", Content(4096, 2))
+      .Add("E3", Content(9000, 3))
+      .Add("E4", Content(10, 4));
+  std::string bytes = pack.Bytes();
+  const std::size_t entry3 = 9478 + 10 + 5000 + 4096;
+
+  const struct {
+    std::size_t cut;
+    std::string e3;
+  } cases[] = {
+      {entry3 + 10, ""},                                   // inside the first chunk of E3
+      {entry3 + 4096, Content(9000, 3).substr(0, 4096)},   // the second chunk is missing whole
+      {entry3 + 8200, Content(9000, 3).substr(0, 8192)},   // inside the last chunk
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    WriteFile(packPath_, bytes.substr(0, c.cut));
+    const RunResult run = ExtractFile(packPath_);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.err, READ_ERROR);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(FilesIn(out_), (Files{{"E0", Content(10, 0)},
+                                    {"E1", Content(5000, 1)},
+                                    {"E2", Content(4096, 2)},
+                                    {"E3", c.e3}}))
+        << c.cut;
+  }
+}
+
+TEST_F(Extraction, PackEndingWhileAnEntryIsPassedOverFails) {
+  PackBuilder pack;
+  pack.Add("FIRST", "complete").Add("NOSUCH/SKIPPED", Content(6000, 1)).Add("LAST", "never");
+  const std::string bytes = pack.Bytes();
+  WriteFile(packPath_, bytes.substr(0, 9478 + 8 + 5000));
+  const RunResult run = ExtractFile(packPath_);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, READ_ERROR);
+  EXPECT_EQ(FilesIn(out_), (Files{{"FIRST", "complete"}}));
+}
+
+TEST_F(Extraction, PackThatCannotBeOpenedEndsTheRun) {
+  // A socket exists and is no folder, so the dialog takes it, but it cannot be opened as a file.
+  const std::string socketPath = root_ / "socket";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const RunResult run = ExtractFile(socketPath);
+  ::close(fd);
+  ExpectQuietSuccess(run);
+  EXPECT_EQ(FilesIn(out_), Files{});
+}
+
+// Opening the pack itself for writing would cut it to nothing while it is being read.
+TEST_F(Extraction, NeverWritesOverThePackItIsReading) {
+  PackBuilder pack;
+  pack.Add("SELF.ZRP", Content(5000, 1)).Add("LINK", "through a hard link").Add("AFTER", "after");
+  const fs::path packInOut = out_ / "SELF.ZRP";
+  pack.WriteTo(packInOut.string());
+  fs::create_hard_link(packInOut, out_ / "LINK");
+
+  ExpectQuietSuccess(ExtractFile(packInOut.string()));
+
+  EXPECT_EQ(FilesIn(out_),
+            (Files{{"SELF.ZRP", pack.Bytes()}, {"LINK", pack.Bytes()}, {"AFTER", "after"}}));
+}
+
+// RLIMIT_FSIZE caps every file the program writes; the pack was written before, without it.
+TEST_F(Extraction, WriteThatTakesNoByteFails) {
+  PackBuilder pack;
+  pack.Add("SMALL", Content(1000, 1)).Add("LARGE", Content(200000, 2)).Add("NEVER", "x");
+  pack.WriteTo(packPath_);
+  for (const long long limit : {1500LL, 65536LL, 150000LL}) {
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    RunOptions options;
+    options.fileSizeLimit = limit;
+    const RunResult run = ExtractFile(packPath_, options);
+    EXPECT_EQ(run.status, 255) << limit;
+    EXPECT_EQ(run.err, WRITE_ERROR) << limit;
+    EXPECT_EQ(FilesIn(out_), (Files{{"SMALL", Content(1000, 1)},
+                                    {"LARGE", Content(200000, 2).substr(0, limit)}}))
+        << limit;
+    EXPECT_EQ(ReadFile(packPath_), pack.Bytes());
+  }
+}
+
+// A small file reaches the disk only when it is closed; a failure then is still a failure, not
+// a cut file behind a run that reports success.
+TEST_F(Extraction, WriteFailureWhileClosingFails) {
+  PackBuilder pack;
+  pack.Add("FIRST", Content(100, 1)).Add("SECOND", Content(200, 2)).Add("NEVER", "x");
+  pack.WriteTo(packPath_);
+  RunOptions options;
+  options.fileSizeLimit = 150;
+  const RunResult run = ExtractFile(packPath_, options);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, WRITE_ERROR);
+  EXPECT_EQ(FilesIn(out_), (Files{{"FIRST", Content(100, 1)}, {"SECOND", Content(150, 2)}}));
+}
+
+TEST_F(Extraction, FullDeviceIsAWriteFailure) {
+  PackBuilder pack;
+  pack.Add("full", "no room");
+  pack.WriteTo(packPath_);
+  RunOptions options;
+  options.input = packPath_ + "\n/dev\n";
+  const RunResult run = RunProgram(options);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, WRITE_ERROR);
+}
+
+// On Linux a backslash is an ordinary character in the chosen folder's name.
+TEST_F(Extraction, BackslashInTheFolderIsPartOfItsName) {
+  const fs::path odd = root_.Path() / "a\\b";
+  fs::create_directories(odd);
+  fs::create_directories(root_.Path() / "a" / "b");
+  PackBuilder pack;
+  pack.Add("X", "x");
+  pack.WriteTo(packPath_);
+  RunOptions options;
+  options.input = packPath_ + "\n" + odd.string() + "\n";
+  ExpectQuietSuccess(RunProgram(options));
+  EXPECT_EQ(FilesIn(odd), (Files{{"X", "x"}}));
+  EXPECT_EQ(FilesIn(root_.Path() / "a"), Files{});
+}
+
+TEST_F(Extraction, ReadOnlyFileIsSkipped) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write to a read-only file";
+  WriteFile(out_ / "LOCKED", "keep");
+  fs::permissions(out_ / "LOCKED", fs::perms::owner_read);
+  PackBuilder pack;
+  pack.Add("LOCKED", "overwrite?").Add("NEXT", "next");
+  ExpectQuietSuccess(Extract(pack));
+  EXPECT_EQ(FilesIn(out_), (Files{{"LOCKED", "keep"}, {"NEXT", "next"}}));
+}
+
+}  // namespace
+}  // namespace unzrp::testing

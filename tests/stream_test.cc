@@ -1,0 +1,53 @@
+#include "pack/stream.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "tests/memory_stream.h"
+
+namespace unzrp {
+namespace {
+
+using testing::MemoryStream;
+
+TEST(ReadBytes, GathersAnySplitOfTheData) {
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
+    MemoryStream stream("abcdefgh", chunk);
+    std::array<std::byte, 8> buffer{};
+    stream.ReadBytes(buffer.data(), 8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), 8), "abcdefgh");
+  }
+}
+
+TEST(ReadBytes, FailsWhenTheStreamEndsEarly) {
+  MemoryStream stream("abc", 1);
+  std::array<std::byte, 4> buffer{};
+  try {
+    stream.ReadBytes(buffer.data(), 4);
+    FAIL() << "no failure";
+  } catch (const StreamError& failure) {
+    EXPECT_STREQ(failure.what(), "Error reading from stream");
+  }
+  EXPECT_EQ(stream.Position(), 3U);
+}
+
+TEST(ReadBytes, ZeroOrNegativeCountReadsNothing) {
+  MemoryStream stream("");
+  std::array<std::byte, 1> buffer{};
+  EXPECT_NO_THROW(stream.ReadBytes(buffer.data(), 0));
+  EXPECT_NO_THROW(stream.ReadBytes(buffer.data(), -5));
+}
+
+TEST(ReadIntegers, AreLittleEndianShortUnsignedIntSigned) {
+  MemoryStream stream(std::string("\x34\x12\xFF\xFF\x78\x56\x34\x12\xFF\xFF\xFF\xFF\x00\x00\x00\x80", 16), 1);
+  EXPECT_EQ(stream.ReadShort(), 0x1234);
+  EXPECT_EQ(stream.ReadShort(), 65535);
+  EXPECT_EQ(stream.ReadInt(), 0x12345678);
+  EXPECT_EQ(stream.ReadInt(), -1);
+  EXPECT_EQ(stream.ReadInt(), INT32_MIN);
+  EXPECT_THROW(stream.ReadShort(), StreamError);
+}
+
+}  // namespace
+}  // namespace unzrp

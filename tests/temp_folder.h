@@ -2,12 +2,11 @@
 // of the test.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -15,10 +14,15 @@ namespace unzrp::testing {
 
 class TempFolder {
  public:
+  // Portable stand-in for mkdtemp: create_directory fails on a name that is taken.
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "unzrp-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = std::filesystem::temp_directory_path() / ("unzrp-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(path_)) return;
+    }
+    throw std::runtime_error("cannot make a temporary folder");
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -43,12 +47,22 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Every regular file below `folder`, by path relative to it, with its bytes.
+// A path as UTF-8 text with "/" between its parts, on every platform.
+inline std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return {text.begin(), text.end()};
+}
+
+inline std::filesystem::path PathFromUtf8(const std::string& text) {
+  return std::u8string(text.begin(), text.end());
+}
+
+// Every regular file below `folder`, by path relative to it (as Utf8 gives it), with its bytes.
 inline std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
     if (item.is_regular_file()) {
-      files[std::filesystem::relative(item.path(), folder).string()] = ReadFile(item.path());
+      files[Utf8(std::filesystem::relative(item.path(), folder))] = ReadFile(item.path());
     }
   }
   return files;

@@ -1,0 +1,56 @@
+#include "extract/entry_path.h"
+
+#include <gtest/gtest.h>
+
+namespace unzrp {
+namespace {
+
+#ifdef _WIN32
+constexpr bool WINDOWS = true;
+#else
+constexpr bool WINDOWS = false;
+#endif
+
+TEST(EntryPath, PutsOneSlashBetweenFolderAndNameAndReadsBackslashesAsSlashes) {
+  EXPECT_EQ(EntryPath("out", "A.TXT"), "out/A.TXT");
+  EXPECT_EQ(EntryPath("out/", "A.TXT"), "out//A.TXT");
+  EXPECT_EQ(EntryPath("out", "SND\\RAIN.RAW"), "out/SND/RAIN.RAW");
+}
+
+// On Windows the file system drops the dots and spaces that end a component, so any component
+// made only of them (but ".") reaches the parent; and a colon names a stream or a drive.
+TEST(NameLeavesFolder, RefusesEveryComponentThatLeadsOutOfTheFolder) {
+  const struct {
+    const char* name;
+    bool onPosix;
+    bool onWindows;
+  } cases[] = {
+      {"A.TXT", false, false},
+      {"SND\\RAIN.RAW", false, false},
+      {"", false, false},
+      {".", false, false},
+      {"./A", false, false},
+      {"A//B", false, false},
+      {"..A", false, false},
+      {"A..", false, false},
+      {"..", true, true},
+      {"../A", true, true},
+      {"SND\\..\\..\\A", true, true},
+      {"SND/..", true, true},
+      {".. ", false, true},
+      {" ..", false, true},
+      {"...", false, true},
+      {"SND\\...\\A", false, true},
+      {". .", false, true},
+      {" ", false, true},
+      {"C:A", false, true},
+      {"A:B", false, true},
+      {"SND/A.TXT:HIDDEN", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NameLeavesFolder(c.name), WINDOWS ? c.onWindows : c.onPosix) << '"' << c.name << '"';
+  }
+}
+
+}  // namespace
+}  // namespace unzrp

@@ -1,0 +1,76 @@
+// The run's writing of entries on Windows, into a real folder: the names that the file system
+// would take out of the folder, or into another file's stream, are never written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "extract/run_extraction.h"
+#include "tests/pack_builder.h"
+#include "tests/temp_folder.h"
+
+namespace unzrp::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+Files Extract(const PackBuilder& builder, const fs::path& root, const fs::path& out) {
+  const std::string packPath = Utf8(root / "test.zrp");
+  builder.WriteTo(packPath);
+  const auto pack = OpenForReading(packPath);
+  const PackHeader header = ReadPackHeader(*pack);
+  EXPECT_TRUE(HeaderIsConsistent(header));
+  ExtractEntries(*pack, header, Utf8(out), pack->Id());
+  return FilesIn(root);
+}
+
+TEST(WindowsExtraction, WritesLatin1NamesAndSubfolders) {
+  TempFolder root;
+  const fs::path out = root.Path() / "out";
+  fs::create_directories(out / "SND");
+  PackBuilder pack;
+  pack.Add("CAF\xC9.TXT", "latin-1 name").Add("SND\\RAIN.RAW", Content(5000, 1));
+  const Files files = Extract(pack, root.Path(), out);
+  EXPECT_EQ(files, (Files{{"out/CAF\xC3\x89.TXT", "latin-1 name"},
+                          {"out/SND/RAIN.RAW", Content(5000, 1)},
+                          {"test.zrp", pack.Bytes()}}));
+  EXPECT_TRUE(fs::exists(out / L"CAF\u00C9.TXT"));
+}
+
+TEST(WindowsExtraction, SkipsNamesThatLeaveTheFolderAndPassesTheirBytesOver) {
+  TempFolder root;
+  const fs::path out = root.Path() / "out";
+  fs::create_directories(out / "SUB");
+  PackBuilder pack;
+  pack.Add("..\\ESCAPED", "parent")
+      .Add(".. \\ESCAPED", "parent, once the space is dropped")
+      .Add("...\\ESCAPED", "parent, once the dot is dropped")
+      .Add("SUB\\. .\\..\\ESCAPED", "dots and spaces")
+      .Add("C:ESCAPED", "the drive's working folder")
+      .Add("KEPT", "its own bytes")
+      .Add("KEPT:HIDDEN", "a stream of another file")
+      .Add("SUB\\LAST", "last");
+  EXPECT_EQ(
+      Extract(pack, root.Path(), out),
+      (Files{{"out/KEPT", "its own bytes"}, {"out/SUB/LAST", "last"}, {"test.zrp", pack.Bytes()}}));
+}
+
+// A device name opens the device, not a file; a device cannot be told apart from the pack, so
+// nothing is written to it.
+TEST(WindowsExtraction, SkipsDeviceNames) {
+  TempFolder root;
+  const fs::path out = root.Path() / "out";
+  fs::create_directory(out);
+  PackBuilder pack;
+  pack.Add("NUL", "to nowhere")
+      .Add("CON", "to the console")
+      .Add("AUX", Content(5000, 1))
+      .Add("COM1", "to a serial port")
+      .Add("KEPT", "its own bytes");
+  EXPECT_EQ(Extract(pack, root.Path(), out),
+            (Files{{"out/KEPT", "its own bytes"}, {"test.zrp", pack.Bytes()}}));
+}
+
+}  // namespace
+}  // namespace unzrp::testing

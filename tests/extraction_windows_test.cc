@@ -72,5 +72,26 @@ TEST(WindowsExtraction, SkipsDeviceNames) {
             (Files{{"out/KEPT", "its own bytes"}, {"test.zrp", pack.Bytes()}}));
 }
 
+// The failure ends the process; what was handed to the file before it reaches the disk.
+TEST(WindowsExtraction, PackEndingInsideAnEntryKeepsTheWholeChunksBeforeIt) {
+  TempFolder root;
+  const fs::path out = root.Path() / "out";
+  fs::create_directory(out);
+  PackBuilder builder;
+  builder.Add("E0", Content(10, 0)).Add("E1", Content(9000, 1)).Add("E2", "never");
+  const std::string packPath = Utf8(root.Path() / "cut.zrp");
+  WriteFile(root.Path() / "cut.zrp", builder.Bytes().substr(0, 9478 + 10 + 8200));
+  const auto pack = OpenForReading(packPath);
+  const PackHeader header = ReadPackHeader(*pack);
+  try {
+    ExtractEntries(*pack, header, Utf8(out), pack->Id());
+    FAIL() << "no failure";
+  } catch (const StreamError& failure) {
+    EXPECT_STREQ(failure.what(), "Error reading from stream");
+  }
+  EXPECT_EQ(FilesIn(out),
+            (Files{{"E0", Content(10, 0)}, {"E1", Content(9000, 1).substr(0, 8192)}}));
+}
+
 }  // namespace
 }  // namespace unzrp::testing

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The real unzrp.exe through its real Win32 dialogs, under Wine on an X display, driven with
+# xdotool: each dialog cancelled once, a truncated pack, and a pack extracted byte for byte
+# into a folder picked in the folder tree and into a drive's root.
+#
+#   tests/windows_dialogs_test.sh UNZRP_EXE HOST_BUILD SCRATCH
+# UNZRP_EXE is the Windows program; HOST_BUILD a native build holding unzrp and
+# tests/make_demo_pack, which make the pack and the expected files; SCRATCH an empty folder
+# whose path is plain ASCII. DISPLAY and WINEPREFIX must be set; the prefix gets the drive Y:.
+set -euo pipefail
+exe=$(realpath "$1")
+host=$(realpath "$2")
+scratch=$(realpath "$3")
+failures=0
+
+# What Wine itself prints around a dialog ("wine: Read access denied for device ...") is not
+# the program's; the program's message has no line end, so it is never such a line.
+ProgramErrors() { perl -0pe 's/^wine:[^\n]*\n//mg' "$scratch/err"; }
+
+WindowsPath() { printf 'Z:%s' "${1//\//\\}"; }
+
+Fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Waits up to 15 s for a mapped window of exactly this title and gives it the keyboard. There is
+# no window manager, so the focus is set directly, again until the window takes it.
+Focus() {
+  local window="" i
+  for i in $(seq 150); do
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || return 1
+  for i in $(seq 10); do
+    xdotool windowfocus --sync "$window" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Starts the program; the dialogs are then answered by the caller. A dialog that never comes,
+# or a program that waits on a dialog it should not show, ends at the timeout.
+Start() {
+  timeout 60 env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" \
+    wine "$exe" >"$scratch/out" 2>"$scratch/err" &
+  program=$!
+}
+
+OpenPack() {
+  Focus "Open QUARN1.ZRP" || { Fail "$2: no open dialog"; return 1; }
+  xdotool type --delay 10 "$(WindowsPath "$1")"
+  xdotool key Return
+}
+
+# status, standard output, standard error: as a Linux shell sees them
+Expect() {
+  local what=$1 status=$2 err=$3 got=0
+  wait "$program" || got=$?
+  [ "$got" = "$status" ] || Fail "$what: status $got, not $status"
+  [ ! -s "$scratch/out" ] || Fail "$what: standard output: $(cat "$scratch/out")"
+  printf '%s' "$err" | cmp -s - <(ProgramErrors) || Fail "$what: standard error: $(ProgramErrors)"
+}
+
+# Every file below the folder and its bytes, against the same list for another folder.
+ExpectSameFiles() {
+  diff -r "$2" "$3" >/dev/null || Fail "$1: $(diff -r "$2" "$3" | head -5)"
+}
+
+pack=$scratch/demo.zrp
+"$host/tests/make_demo_pack" "$pack"
+head -c 9000 "$pack" >"$scratch/cut.zrp"
+
+# A drive shows in the folder picker only when the wineserver starts after it is made.
+ln -sfn "$scratch/drive" "$WINEPREFIX/dosdevices/y:"
+wineserver -k
+wineserver -p
+mkdir -p "$scratch/expected/SND" "$scratch/out-café/SND" "$scratch/drive/SND"
+printf '%s\n' "$pack" "$scratch/expected" | "$host/unzrp"
+[ -f "$scratch/expected/CAFÉ.TXT" ] && [ -f "$scratch/expected/SND/RAIN.RAW" ] ||
+  Fail "the native program did not make the expected files"
+
+# The folder picker has no edit box: it is a tree, entered from the Desktop, whose first child
+# is "/". Typing the start of a name selects it; names typed 0.6 s apart are separate searches.
+PickInTree() {  # folder names below /
+  Focus "Browse for Folder" || { Fail "no folder picker"; return 1; }
+  xdotool key Down Right
+  sleep 0.6
+  local name
+  for name in "$@"; do
+    xdotool type --delay 10 "$name"
+    xdotool key Right
+    sleep 0.6
+  done
+  xdotool key Return
+}
+
+echo "windows dialogs: cancel the open dialog"
+Start
+Focus "Open QUARN1.ZRP" || Fail "no open dialog"
+xdotool key Escape
+Expect "cancelled open dialog" 0 ""
+
+echo "windows dialogs: cancel the folder picker"
+Start
+OpenPack "$pack" "cancelled folder picker"
+Focus "Browse for Folder" || Fail "no folder picker"
+xdotool key Escape
+Expect "cancelled folder picker" 0 ""
+
+echo "windows dialogs: a pack that ends inside its header"
+Start
+OpenPack "$scratch/cut.zrp" "truncated pack"
+Expect "truncated pack" 255 "Error reading from stream"
+
+[ -z "$(find "$scratch/out-café" "$scratch/drive" -type f)" ] || Fail "files written before any extraction"
+
+echo "windows dialogs: extract into a folder picked in the tree"
+Start
+OpenPack "$pack" "extraction"
+# "out-caf" selects "out-café": the picker's answer holds a character beyond ASCII.
+IFS=/ read -r -a parts <<<"${scratch#/}"
+PickInTree "${parts[@]}" out-caf
+Expect "extraction" 0 ""
+ExpectSameFiles "extraction" "$scratch/expected" "$scratch/out-café"
+
+# Drive Y: is the folder "drive": the picker answers "Y:\", and the entries still land in it.
+echo "windows dialogs: extract into the root of a drive"
+Start
+OpenPack "$pack" "drive root"
+Focus "Browse for Folder" || Fail "no folder picker"
+xdotool type m  # My Computer, whose drives are C:, Y:, Z:
+xdotool key Right Down Down Return
+Expect "drive root" 0 ""
+ExpectSameFiles "drive root" "$scratch/expected" "$scratch/drive"
+
+if [ "$failures" -ne 0 ]; then
+  echo "windows dialogs: $failures failure(s)" >&2
+  exit 1
+fi
+echo "windows dialogs: all passed"

@@ -14,8 +14,8 @@ scratch=$(realpath "$3")
 failures=0
 
 # What Wine itself prints around a dialog ("wine: Read access denied for device ...") is not
-# the program's; the program's message has no line end, so it is never such a line.
-ProgramErrors() { perl -0pe 's/^wine:[^\n]*\n//mg' "$scratch/err"; }
+# the program's. sed keeps the program's message as it is, without a line end.
+ProgramErrors() { sed '/^wine:/d' "$scratch/err"; }
 
 WindowsPath() { printf 'Z:%s' "${1//\//\\}"; }
 

@@ -131,7 +131,7 @@ std::unique_ptr<OutputFile> OpenForWriting(const std::string& path, std::optiona
   if (fd < 0) return nullptr;
   struct stat st {};
   const bool usable = ::fstat(fd, &st) == 0 && !(keep && IdOf(st) == *keep) &&
-                      (!S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0) &&
+                      (!S_ISREG(st.st_mode) || st.st_size == 0 || ::ftruncate(fd, 0) == 0) &&
                       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
   if (!usable) {
     ::close(fd);

@@ -12,7 +12,9 @@ namespace unzrp {
 namespace {
 
 // Both sides move data through a buffer of their own, so that the run's 4096-byte chunks do not
-// each cost a system call.
+// each cost a system call. 64 KiB stays in the cache beside the chunk; larger buffers measured
+// slower (bench/run), and the buffers are page-aligned because the kernel copies into and out
+// of them faster so.
 constexpr std::size_t IO_BUFFER_BYTES = 1 << 16;
 
 class PosixInputFile final : public InputFile {
@@ -48,7 +50,7 @@ class PosixInputFile final : public InputFile {
 
   int fd_;
   FileId id_;
-  std::array<std::byte, IO_BUFFER_BYTES> buffer_;
+  alignas(4096) std::array<std::byte, IO_BUFFER_BYTES> buffer_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
 };
@@ -103,7 +105,7 @@ class PosixOutputFile final : public OutputFile {
   }
 
   int fd_;
-  std::array<std::byte, IO_BUFFER_BYTES> buffer_;
+  alignas(4096) std::array<std::byte, IO_BUFFER_BYTES> buffer_;
   std::size_t used_ = 0;
 };
 

@@ -2,7 +2,7 @@
 # The real program with its GTK dialogs, in a real X server (Xvfb), driven with xdotool as a user
 # would drive it: each dialog is found by its exact title and answered by typing a path.
 #
-#   desktop_dialogs_test.sh CASE UNZRP WRITE_TEST_PACK
+#   desktop_dialogs_test.sh CASE UNZRP WRITE_TEST_PACK CMAKE
 #
 # Every case runs in a folder, X server and HOME of its own. The program gets a desktop
 # session's environment with nothing else in it, GTK_MODULES naming a module that is not
@@ -13,6 +13,7 @@ set -euo pipefail
 CASE=$1
 UNZRP=$2
 WRITE_TEST_PACK=$3
+CMAKE=$4
 OPEN_TITLE='^Open QUARN1\.ZRP$'
 FOLDER_TITLE='^Select folder to extract files to\.\.\.$'
 WAIT_SECONDS=30
@@ -61,11 +62,12 @@ need_module() {
     missing "the GTK module was not built (Debian: libgtk-3-dev)"
 }
 
-# Starts the program in the background on the X server, its output captured.
+# Starts the program ($1, or the one under test) in the background on the X server, its output
+# captured.
 start_program() {
   mkdir -p "$WORK/home"
   env -i PATH="$PATH" HOME="$WORK/home" DISPLAY="$DISPLAY" GTK_MODULES=no-such-module \
-    "$UNZRP" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
+    "${1:-$UNZRP}" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
   RUN_PID=$!
 }
 
@@ -85,11 +87,30 @@ expect_quiet_end() {
   [ ! -s "$WORK/stderr" ] || fail "standard error: $(cat "$WORK/stderr")"
 }
 
+# The visible windows titled exactly $1. A search fails now and then when a window goes away
+# while it runs, as the previous dialog does; then it is repeated.
+windows_titled() {
+  local i
+  for ((i = 0; i < 5; i++)); do
+    xdotool search --onlyvisible --name "$1" 2>"$WORK/search.log" && return 0
+    [ -s "$WORK/search.log" ] || return 0  # no window, no error
+    sleep 0.1
+  done
+  fail "xdotool search: $(cat "$WORK/search.log")"
+}
+
 # Waits for the dialog titled $1 to be on screen with the keyboard focus; prints its window.
 find_dialog() {
-  local window
-  window=$(timeout "$WAIT_SECONDS" xdotool search --sync --onlyvisible --name "$1" | head -n 1) ||
+  local i window=
+  for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
+    window=$(windows_titled "$1" | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    kill -0 "$RUN_PID" 2>/dev/null || fail "no dialog titled $1: the program ended: $(cat "$WORK/stderr")"
     fail "no dialog titled $1"
+  fi
   sleep 0.5  # the chooser takes keys only once it has settled
   [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the dialog titled $1 has no keyboard focus"
   echo "$window"
@@ -144,7 +165,7 @@ case "$CASE" in
     answer "$FOLDER_TITLE" "$WORK/out"
     timeout "$WAIT_SECONDS" bash -c "until [ -e '$WORK/writing' ]; do sleep 0.1; done" ||
       fail "the program never started writing BIG.BIN"
-    if xdotool search --onlyvisible --name "$FOLDER_TITLE" >/dev/null; then
+    if [ -n "$(windows_titled "$FOLDER_TITLE")" ]; then
       fail "the folder chooser is still on screen while the entries are written"
     fi
     touch "$WORK/go-on"
@@ -178,6 +199,16 @@ case "$CASE" in
     start_program
     answer "$OPEN_TITLE" "$WORK/test.zrp"
     expect_quiet_end
+    ;;
+
+  InstalledProgramFindsItsModule)
+    need_module; start_x; make_pack
+    "$CMAKE" --install "$(dirname "$UNZRP")" --prefix "$WORK/installed" >/dev/null
+    start_program "$WORK/installed/bin/unzrp"
+    answer "$OPEN_TITLE" "$WORK/test.zrp"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    expect_quiet_end
+    diff -r "$WORK/expected" "$WORK/out" || fail "the extracted files differ from the pack's"
     ;;
 
   ConsoleDialogsWhenGtkCannotBeHad)

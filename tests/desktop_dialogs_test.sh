@@ -150,8 +150,8 @@ case "$CASE" in
     diff -r "$WORK/expected" "$WORK/out" || fail "the extracted files differ from the pack's"
     ;;
 
-  FolderChooserIsGoneOnceTheEntriesAreWritten)
-    # BIG.BIN is a FIFO whose reader holds the run in the middle of that entry.
+  FolderChooserIsGoneWhenTheFirstEntryIsWritten)
+    # BIG.BIN, the first entry, is a FIFO whose reader holds the run in the middle of it.
     need_module; start_x; make_pack
     mkfifo "$WORK/out/BIG.BIN"
     (
@@ -166,7 +166,7 @@ case "$CASE" in
     timeout "$WAIT_SECONDS" bash -c "until [ -e '$WORK/writing' ]; do sleep 0.1; done" ||
       fail "the program never started writing BIG.BIN"
     if [ -n "$(windows_titled "$FOLDER_TITLE")" ]; then
-      fail "the folder chooser is still on screen while the entries are written"
+      fail "the folder chooser is still on screen while the first entry is written"
     fi
     touch "$WORK/go-on"
     expect_quiet_end

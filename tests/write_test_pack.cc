@@ -39,12 +39,12 @@ int main(int argc, char** argv) {
     pack.WriteTo(argv[2]);
     return 0;
   }
-  // BIG.BIN is larger than a pipe and the program's write buffer together, so that a test can
-  // hold the run in the middle of it by making it a FIFO that is read late.
+  // BIG.BIN comes first and is larger than a pipe and the program's write buffer together, so
+  // that a test can hold the run at its first entry by making it a FIFO that is read late.
   const Entry entries[] = {
+      {"BIG.BIN", "BIG.BIN", Content(300000, 5)},
       {"README.TXT", "README.TXT", "Chosen in the desktop dialogs.\n"},
       {"CAF\xC9.TXT", "CAF\xC3\x89.TXT", "An ISO 8859-1 name.\n"},
-      {"BIG.BIN", "BIG.BIN", Content(300000, 5)},
       {"EMPTY", "EMPTY", ""},
   };
   PackBuilder pack;

@@ -54,7 +54,8 @@ start_x() {
     sleep 0.1
   done
   [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  export DISPLAY=":$(head -n 1 "$WORK/display")"
+  DISPLAY=":$(head -n 1 "$WORK/display")"
+  export DISPLAY
 }
 
 need_module() {
@@ -225,7 +226,7 @@ case "$CASE" in
       env -u WAYLAND_DISPLAY $setting HOME="$WORK" "$program" \
         >"$WORK/stdout" 2>"$WORK/stderr" <<<"$WORK/test.zrp
 $WORK/out" || fail "$name: exit status $?"
-      [ ! -s "$WORK/stdout" ] && [ ! -s "$WORK/stderr" ] || fail "$name: the program printed"
+      if [ -s "$WORK/stdout" ] || [ -s "$WORK/stderr" ]; then fail "$name: the program printed"; fi
       diff -r "$WORK/expected" "$WORK/out" >/dev/null || fail "$name: no console dialogs"
     done
     ;;

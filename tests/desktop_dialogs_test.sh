@@ -41,6 +41,7 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP  # a test killed for its time still stops its X server
 
 # Starts Xvfb on a display number it picks itself and exports DISPLAY for xdotool.
 start_x() {

@@ -12,12 +12,27 @@ namespace unzrp {
 namespace {
 
 // Both sides move data through a buffer of their own, so that the run's 4096-byte chunks do not
-// each cost a system call.
+// each cost a system call. 64 KiB stays in the cache beside the chunk; larger buffers measured
+// slower (bench/run), and the buffers are page-aligned because the kernel copies into and out
+// of them faster so.
 constexpr std::size_t IO_BUFFER_BYTES = 1 << 16;
+
+struct alignas(4096) IoBuffer {
+  std::array<std::byte, IO_BUFFER_BYTES> bytes;
+};
+
+// Output files come one after another, so each takes over the buffer the last one left: memory
+// stays flat however many files a pack holds, and no file pays for fresh pages.
+std::unique_ptr<IoBuffer> spareOutputBuffer;
+
+std::unique_ptr<IoBuffer> TakeOutputBuffer() {
+  if (spareOutputBuffer) return std::move(spareOutputBuffer);
+  return std::unique_ptr<IoBuffer>(new IoBuffer);  // not zeroed: every byte is written first
+}
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, FileId id) : fd_(fd), id_(id) {}
+  PosixInputFile(int fd, FileId id) : fd_(fd), id_(id), buffer_(new IoBuffer) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
@@ -27,7 +42,7 @@ class PosixInputFile final : public InputFile {
   std::size_t ReadSome(std::byte* buffer, std::size_t capacity) override {
     if (next_ == end_ && !Refill()) return 0;
     const std::size_t n = std::min(capacity, end_ - next_);
-    std::memcpy(buffer, buffer_.data() + next_, n);
+    std::memcpy(buffer, buffer_->bytes.data() + next_, n);
     next_ += n;
     return n;
   }
@@ -35,7 +50,7 @@ class PosixInputFile final : public InputFile {
  private:
   bool Refill() {
     for (;;) {
-      const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+      const ssize_t got = ::read(fd_, buffer_->bytes.data(), IO_BUFFER_BYTES);
       if (got > 0) {
         next_ = 0;
         end_ = static_cast<std::size_t>(got);
@@ -48,30 +63,32 @@ class PosixInputFile final : public InputFile {
 
   int fd_;
   FileId id_;
-  std::array<std::byte, IO_BUFFER_BYTES> buffer_;
+  std::unique_ptr<IoBuffer> buffer_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
 };
 
 class PosixOutputFile final : public OutputFile {
  public:
-  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  explicit PosixOutputFile(int fd) : fd_(fd), buffer_(TakeOutputBuffer()) {}
   ~PosixOutputFile() override {
-    if (fd_ < 0) return;
-    try {
-      Flush();
-    } catch (const StreamError&) {  // the failure that unwinds past us has been raised already
+    if (fd_ >= 0) {
+      try {
+        Flush();
+      } catch (const StreamError&) {  // the failure that unwinds past us has been raised already
+      }
+      ::close(fd_);
     }
-    ::close(fd_);
+    spareOutputBuffer = std::move(buffer_);
   }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
   void WriteBytes(const std::byte* buffer, std::int64_t n) override {
     while (n > 0) {
-      if (used_ == buffer_.size()) Flush();
-      const std::size_t take = std::min(buffer_.size() - used_, static_cast<std::size_t>(n));
-      std::memcpy(buffer_.data() + used_, buffer, take);
+      if (used_ == IO_BUFFER_BYTES) Flush();
+      const std::size_t take = std::min(IO_BUFFER_BYTES - used_, static_cast<std::size_t>(n));
+      std::memcpy(buffer_->bytes.data() + used_, buffer, take);
       used_ += take;
       buffer += take;
       n -= static_cast<std::int64_t>(take);
@@ -87,13 +104,14 @@ class PosixOutputFile final : public OutputFile {
 
  private:
   void Flush() {
+    std::byte* const bytes = buffer_->bytes.data();
     std::size_t done = 0;
     while (done < used_) {
-      const ssize_t put = ::write(fd_, buffer_.data() + done, used_ - done);
+      const ssize_t put = ::write(fd_, bytes + done, used_ - done);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         // Keep what was not taken out of the buffer, so a later flush does not repeat bytes.
-        std::memmove(buffer_.data(), buffer_.data() + done, used_ - done);
+        std::memmove(bytes, bytes + done, used_ - done);
         used_ -= done;
         throw StreamError(WRITE_ERROR_MESSAGE);
       }
@@ -103,7 +121,7 @@ class PosixOutputFile final : public OutputFile {
   }
 
   int fd_;
-  std::array<std::byte, IO_BUFFER_BYTES> buffer_;
+  std::unique_ptr<IoBuffer> buffer_;
   std::size_t used_ = 0;
 };
 
@@ -131,7 +149,7 @@ std::unique_ptr<OutputFile> OpenForWriting(const std::string& path, std::optiona
   if (fd < 0) return nullptr;
   struct stat st {};
   const bool usable = ::fstat(fd, &st) == 0 && !(keep && IdOf(st) == *keep) &&
-                      (!S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0) &&
+                      (!S_ISREG(st.st_mode) || st.st_size == 0 || ::ftruncate(fd, 0) == 0) &&
                       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
   if (!usable) {
     ::close(fd);

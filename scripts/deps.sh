@@ -11,7 +11,7 @@ need_packages() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing ${missing[*]}" >&2
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null
   else
     echo "Missing Debian packages. Run this, then run this script again:" >&2
     echo "  sudo apt-get install -y ${missing[*]}" >&2

@@ -1,0 +1,61 @@
+// Writes a pack for the tests that drive the real program from outside (the desktop dialog
+// tests), and the files that extracting it must give, so that a script can compare them byte
+// for byte:
+//   write_test_pack PACK EXPECTED_FOLDER    a consistent pack; its entries go to EXPECTED_FOLDER
+//   write_test_pack --inconsistent PACK     a pack whose second offset does not chain
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/pack_builder.h"
+
+namespace {
+
+using unzrp::testing::Content;
+using unzrp::testing::PackBuilder;
+
+struct Entry {
+  std::string storedName;  // ISO 8859-1, as in the pack
+  std::string fileName;    // UTF-8, as on disk
+  std::string bytes;
+};
+
+int Usage() {
+  std::fputs("usage: write_test_pack PACK EXPECTED_FOLDER | write_test_pack --inconsistent PACK\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return Usage();
+  const std::string first = argv[1];
+  if (first == "--inconsistent") {
+    PackBuilder pack;
+    pack.Add("A.TXT", "first\n").Add("B.TXT", "second\n");
+    pack.offsets[1] += 1;
+    pack.WriteTo(argv[2]);
+    return 0;
+  }
+  // BIG.BIN comes first and is larger than a pipe and the program's write buffer together, so
+  // that a test can hold the run at its first entry by making it a FIFO that is read late.
+  const Entry entries[] = {
+      {"BIG.BIN", "BIG.BIN", Content(300000, 5)},
+      {"README.TXT", "README.TXT", "Chosen in the desktop dialogs.\n"},
+      {"CAF\xC9.TXT", "CAF\xC3\x89.TXT", "An ISO 8859-1 name.\n"},
+      {"EMPTY", "EMPTY", ""},
+  };
+  PackBuilder pack;
+  const std::filesystem::path expected = argv[2];
+  std::filesystem::create_directories(expected);
+  for (const Entry& entry : entries) {
+    pack.Add(entry.storedName, entry.bytes);
+    std::ofstream file(expected / entry.fileName, std::ios::binary | std::ios::trunc);
+    file.write(entry.bytes.data(), static_cast<std::streamsize>(entry.bytes.size()));
+    if (!file.flush()) return 1;
+  }
+  pack.WriteTo(first);
+  return 0;
+}

@@ -27,14 +27,14 @@ Fail() {
 # Waits up to 15 s for a mapped window of exactly this title and gives it the keyboard. There is
 # no window manager, so the focus is set directly, again until the window takes it.
 Focus() {
-  local window="" i
-  for i in $(seq 150); do
+  local window="" _
+  for _ in $(seq 150); do
     window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
     [ -n "$window" ] && break
     sleep 0.1
   done
   [ -n "$window" ] || return 1
-  for i in $(seq 10); do
+  for _ in $(seq 10); do
     xdotool windowfocus --sync "$window" 2>/dev/null && return 0
     sleep 0.2
   done
@@ -79,8 +79,9 @@ wineserver -k
 wineserver -p
 mkdir -p "$scratch/expected/SND" "$scratch/out-café/SND" "$scratch/drive/SND"
 printf '%s\n' "$pack" "$scratch/expected" | "$host/unzrp"
-[ -f "$scratch/expected/CAFÉ.TXT" ] && [ -f "$scratch/expected/SND/RAIN.RAW" ] ||
+if [ ! -f "$scratch/expected/CAFÉ.TXT" ] || [ ! -f "$scratch/expected/SND/RAIN.RAW" ]; then
   Fail "the native program did not make the expected files"
+fi
 
 # The folder picker has no edit box: it is a tree, entered from the Desktop, whose first child
 # is "/". Typing the start of a name selects it; names typed 0.6 s apart are separate searches.

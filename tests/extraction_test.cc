@@ -102,7 +102,8 @@ TEST_F(Extraction, SkipsEntriesThatCannotBeCreatedAndPassesTheirBytesOver) {
 
   ExpectQuietSuccess(Extract(pack));
 
-  EXPECT_EQ(FilesIn(root_.Path()), (Files{{"out/KEPT", "its own bytes"}, {"test.zrp", pack.Bytes()}}));
+  EXPECT_EQ(FilesIn(root_.Path()),
+            (Files{{"out/KEPT", "its own bytes"}, {"test.zrp", pack.Bytes()}}));
 }
 
 TEST_F(Extraction, ZeroOrNegativeSizeGivesAnEmptyFileAndTakesNoBytes) {
@@ -142,7 +143,9 @@ TEST_F(Extraction, EndsSilentlyBeforeTheFolderPickerUnlessTheHeaderIsConsistent)
     const char* what;
     const PackBuilder* pack;
     bool asksForFolder;
-  } cases[] = {{"gap", &gap, false}, {"129", &tooMany, false}, {"65535", &countFFFF, false},
+  } cases[] = {{"gap", &gap, false},
+               {"129", &tooMany, false},
+               {"65535", &countFFFF, false},
                {"0", &none, true}};
   for (const auto& c : cases) {
     RunOptions options;
@@ -183,9 +186,9 @@ TEST_F(Extraction, PackEndingInsideAnEntryKeepsTheWholeChunksBeforeIt) {
     std::size_t cut;
     std::string e3;
   } cases[] = {
-      {entry3 + 10, ""},                                   // inside the first chunk of E3
-      {entry3 + 4096, Content(9000, 3).substr(0, 4096)},   // the second chunk is missing whole
-      {entry3 + 8200, Content(9000, 3).substr(0, 8192)},   // inside the last chunk
+      {entry3 + 10, ""},                                  // inside the first chunk of E3
+      {entry3 + 4096, Content(9000, 3).substr(0, 4096)},  // the second chunk is missing whole
+      {entry3 + 8200, Content(9000, 3).substr(0, 8192)},  // inside the last chunk
   };
   for (const auto& c : cases) {
     fs::remove_all(out_);
@@ -255,8 +258,8 @@ TEST_F(Extraction, WriteThatTakesNoByteFails) {
     const RunResult run = ExtractFile(packPath_, options);
     EXPECT_EQ(run.status, 255) << limit;
     EXPECT_EQ(run.err, WRITE_ERROR) << limit;
-    EXPECT_EQ(FilesIn(out_), (Files{{"SMALL", Content(1000, 1)},
-                                    {"LARGE", Content(200000, 2).substr(0, limit)}}))
+    EXPECT_EQ(FilesIn(out_),
+              (Files{{"SMALL", Content(1000, 1)}, {"LARGE", Content(200000, 2).substr(0, limit)}}))
         << limit;
     EXPECT_EQ(ReadFile(packPath_), pack.Bytes());
   }

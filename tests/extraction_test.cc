@@ -93,7 +93,7 @@ TEST_F(Extraction, SkipsEntriesThatCannotBeCreatedAndPassesTheirBytesOver) {
   pack.Add("", "empty name")
       .Add("NOSUCH/FILE", "missing subfolder")
       .Add("../ESCAPED", "parent")
-      .Add("SUB\\..\\..\\ESCAPED2", "parent, written with backslashes")
+      .Add(R"(SUB\..\..\ESCAPED2)", "parent, written with backslashes")
       .Add("SUB/..", "parent at the end")
       .Add("..", "parent alone")
       .Add("A-FOLDER", "a name the file system refuses for a file")
@@ -224,9 +224,10 @@ TEST_F(Extraction, PackThatCannotBeOpenedEndsTheRun) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  const RunResult run = ExtractFile(socketPath);
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const RunResult run = bound ? ExtractFile(socketPath) : RunResult{};
   ::close(fd);
+  ASSERT_TRUE(bound);
   ExpectQuietSuccess(run);
   EXPECT_EQ(FilesIn(out_), Files{});
 }

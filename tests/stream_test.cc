@@ -22,8 +22,8 @@ TEST(ReadBytes, GathersAnySplitOfTheData) {
 
 TEST(ReadBytes, FailsWhenTheStreamEndsEarly) {
   MemoryStream stream("abc", 1);
-  std::array<std::byte, 4> buffer{};
   try {
+    std::array<std::byte, 4> buffer{};
     stream.ReadBytes(buffer.data(), 4);
     FAIL() << "no failure";
   } catch (const StreamError& failure) {

@@ -5,8 +5,6 @@
 // Besides a crash, a sanitizer report, a leak or a hang, each of these is a finding: a file or
 // folder anywhere but inside the output folder, any change to the sentinel folder, and a file
 // descriptor left open after the input.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,9 +38,8 @@ std::set<std::string> NamesIn(const fs::path& folder) {
 }
 
 std::size_t OpenDescriptors() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& item : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 // One folder for the whole process, so that an input costs a few system calls, not a mkdtemp:

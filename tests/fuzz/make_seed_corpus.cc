@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   write("subfolders", folders.Bytes());
 
   PackBuilder parents;
-  parents.Add("..", "1").Add("../X", "2").Add("SUB/../../X", "3").Add("SUB\\..\\..\\X", "4");
+  parents.Add("..", "1").Add("../X", "2").Add("SUB/../../X", "3").Add(R"(SUB\..\..\X)", "4");
   parents.Add("../../sentinel/KEEP", "5").Add("./..", "6").Add("SUB/..", "7").Add("OK", "8");
   write("parents", parents.Bytes());
 

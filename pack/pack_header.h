@@ -23,7 +23,8 @@ inline constexpr std::size_t SIZE_SLOTS = 128;
 inline constexpr std::size_t NAME_SLOTS = 130;
 inline constexpr std::size_t OFFSET_SLOTS = 161;
 inline constexpr std::size_t NAME_BYTES = 64;
-inline constexpr std::size_t HEADER_BYTES = 2 + SIZE_SLOTS * 4 + NAME_SLOTS * NAME_BYTES + OFFSET_SLOTS * 4;
+inline constexpr std::size_t HEADER_BYTES =
+    2 + SIZE_SLOTS * 4 + NAME_SLOTS * NAME_BYTES + OFFSET_SLOTS * 4;
 static_assert(HEADER_BYTES == 9478);
 
 struct PackHeader {

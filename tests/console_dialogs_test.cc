@@ -45,7 +45,8 @@ class ConsoleDialogs : public ::testing::Test {
 };
 
 TEST_F(ConsoleDialogs, EmptyLineOrEndOfInputCancelsEitherDialog) {
-  for (const std::string& input : std::vector<std::string>{"", "\n", "\r\n", pack_ + "\n", pack_ + "\n\n"}) {
+  for (const std::string& input :
+       std::vector<std::string>{"", "\n", "\r\n", pack_ + "\n", pack_ + "\n\n"}) {
     const RunResult run = Run(input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");

@@ -93,7 +93,7 @@ TEST_F(Extraction, SkipsEntriesThatCannotBeCreatedAndPassesTheirBytesOver) {
   pack.Add("", "empty name")
       .Add("NOSUCH/FILE", "missing subfolder")
       .Add("../ESCAPED", "parent")
-      .Add("SUB\\..\\..\\ESCAPED2", "parent, written with backslashes")
+      .Add(R"(SUB\..\..\ESCAPED2)", "parent, written with backslashes")
       .Add("SUB/..", "parent at the end")
       .Add("..", "parent alone")
       .Add("A-FOLDER", "a name the file system refuses for a file")
@@ -102,7 +102,8 @@ TEST_F(Extraction, SkipsEntriesThatCannotBeCreatedAndPassesTheirBytesOver) {
 
   ExpectQuietSuccess(Extract(pack));
 
-  EXPECT_EQ(FilesIn(root_.Path()), (Files{{"out/KEPT", "its own bytes"}, {"test.zrp", pack.Bytes()}}));
+  EXPECT_EQ(FilesIn(root_.Path()),
+            (Files{{"out/KEPT", "its own bytes"}, {"test.zrp", pack.Bytes()}}));
 }
 
 TEST_F(Extraction, ZeroOrNegativeSizeGivesAnEmptyFileAndTakesNoBytes) {
@@ -142,7 +143,9 @@ TEST_F(Extraction, EndsSilentlyBeforeTheFolderPickerUnlessTheHeaderIsConsistent)
     const char* what;
     const PackBuilder* pack;
     bool asksForFolder;
-  } cases[] = {{"gap", &gap, false}, {"129", &tooMany, false}, {"65535", &countFFFF, false},
+  } cases[] = {{"gap", &gap, false},
+               {"129", &tooMany, false},
+               {"65535", &countFFFF, false},
                {"0", &none, true}};
   for (const auto& c : cases) {
     RunOptions options;
@@ -183,9 +186,9 @@ TEST_F(Extraction, PackEndingInsideAnEntryKeepsTheWholeChunksBeforeIt) {
     std::size_t cut;
     std::string e3;
   } cases[] = {
-      {entry3 + 10, ""},                                   // inside the first chunk of E3
-      {entry3 + 4096, Content(9000, 3).substr(0, 4096)},   // the second chunk is missing whole
-      {entry3 + 8200, Content(9000, 3).substr(0, 8192)},   // inside the last chunk
+      {entry3 + 10, ""},                                  // inside the first chunk of E3
+      {entry3 + 4096, Content(9000, 3).substr(0, 4096)},  // the second chunk is missing whole
+      {entry3 + 8200, Content(9000, 3).substr(0, 8192)},  // inside the last chunk
   };
   for (const auto& c : cases) {
     fs::remove_all(out_);
@@ -221,9 +224,10 @@ TEST_F(Extraction, PackThatCannotBeOpenedEndsTheRun) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  const RunResult run = ExtractFile(socketPath);
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const RunResult run = bound ? ExtractFile(socketPath) : RunResult{};
   ::close(fd);
+  ASSERT_TRUE(bound);
   ExpectQuietSuccess(run);
   EXPECT_EQ(FilesIn(out_), Files{});
 }
@@ -255,8 +259,8 @@ TEST_F(Extraction, WriteThatTakesNoByteFails) {
     const RunResult run = ExtractFile(packPath_, options);
     EXPECT_EQ(run.status, 255) << limit;
     EXPECT_EQ(run.err, WRITE_ERROR) << limit;
-    EXPECT_EQ(FilesIn(out_), (Files{{"SMALL", Content(1000, 1)},
-                                    {"LARGE", Content(200000, 2).substr(0, limit)}}))
+    EXPECT_EQ(FilesIn(out_),
+              (Files{{"SMALL", Content(1000, 1)}, {"LARGE", Content(200000, 2).substr(0, limit)}}))
         << limit;
     EXPECT_EQ(ReadFile(packPath_), pack.Bytes());
   }

@@ -27,7 +27,8 @@ std::string PackBuilder::Bytes() const {
   PutLittleEndian(out, count, 2);
   for (const std::int32_t size : sizes) PutLittleEndian(out, static_cast<std::uint32_t>(size), 4);
   for (const std::string& field : nameFields) out += (field + std::string(64, '\0')).substr(0, 64);
-  for (const std::int32_t offset : offsets) PutLittleEndian(out, static_cast<std::uint32_t>(offset), 4);
+  for (const std::int32_t offset : offsets)
+    PutLittleEndian(out, static_cast<std::uint32_t>(offset), 4);
   return out + data;
 }
 

@@ -46,7 +46,8 @@ TEST(ReadPackHeader, NeedsAllOf9478Bytes) {
   ASSERT_EQ(bytes.size(), 9478U);
   MemoryStream whole(bytes);
   EXPECT_NO_THROW(ReadPackHeader(whole));
-  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{600}, std::size_t{9477}}) {
+  for (const std::size_t length :
+       {std::size_t{0}, std::size_t{1}, std::size_t{600}, std::size_t{9477}}) {
     MemoryStream cut(bytes.substr(0, length));
     EXPECT_THROW(ReadPackHeader(cut), StreamError) << length;
     EXPECT_EQ(cut.Position(), length);

@@ -11,12 +11,12 @@
 namespace unzrp::testing {
 
 struct RunOptions {
-  std::string input;                          // the lines the dialogs read
-  std::string startFolder;                    // where the program is started; "" = here
-  std::optional<long long> fileSizeLimit;     // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
-  std::optional<std::string> home;            // HOME for the program
-  bool terminal = false;                      // standard input is a terminal (a pty)
-  std::function<void(pid_t)> whileWaiting;    // called while the program waits for input
+  std::string input;                        // the lines the dialogs read
+  std::string startFolder;                  // where the program is started; "" = here
+  std::optional<long long> fileSizeLimit;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::optional<std::string> home;          // HOME for the program
+  bool terminal = false;                    // standard input is a terminal (a pty)
+  std::function<void(pid_t)> whileWaiting;  // called while the program waits for input
 };
 
 struct RunResult {

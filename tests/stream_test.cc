@@ -22,8 +22,8 @@ TEST(ReadBytes, GathersAnySplitOfTheData) {
 
 TEST(ReadBytes, FailsWhenTheStreamEndsEarly) {
   MemoryStream stream("abc", 1);
-  std::array<std::byte, 4> buffer{};
   try {
+    std::array<std::byte, 4> buffer{};
     stream.ReadBytes(buffer.data(), 4);
     FAIL() << "no failure";
   } catch (const StreamError& failure) {
@@ -40,7 +40,8 @@ TEST(ReadBytes, ZeroOrNegativeCountReadsNothing) {
 }
 
 TEST(ReadIntegers, AreLittleEndianShortUnsignedIntSigned) {
-  MemoryStream stream(std::string("\x34\x12\xFF\xFF\x78\x56\x34\x12\xFF\xFF\xFF\xFF\x00\x00\x00\x80", 16), 1);
+  MemoryStream stream(
+      std::string("\x34\x12\xFF\xFF\x78\x56\x34\x12\xFF\xFF\xFF\xFF\x00\x00\x00\x80", 16), 1);
   EXPECT_EQ(stream.ReadShort(), 0x1234);
   EXPECT_EQ(stream.ReadShort(), 65535);
   EXPECT_EQ(stream.ReadInt(), 0x12345678);

@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,11 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 bool DisplayIsNamed() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+  return std::ranges::any_of(std::array{"DISPLAY", "WAYLAND_DISPLAY"}, [](const char* name) {
     const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
+    return value != nullptr && *value != '\0';
+  });
 }
 
 // The GTK dialogs, or null when they cannot be had: no module, no GTK installed, or a display

@@ -27,7 +27,8 @@ std::unique_ptr<IoBuffer> spareOutputBuffer;
 
 std::unique_ptr<IoBuffer> TakeOutputBuffer() {
   if (spareOutputBuffer) return std::move(spareOutputBuffer);
-  return std::unique_ptr<IoBuffer>(new IoBuffer);  // not zeroed: every byte is written first
+  // Not make_unique, which would zero 64 KiB that are always written before they are read.
+  return std::unique_ptr<IoBuffer>(new IoBuffer);  // NOLINT(modernize-make-unique)
 }
 
 class PosixInputFile final : public InputFile {

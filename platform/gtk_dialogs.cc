@@ -33,12 +33,13 @@ GLogWriterOutput WriteLog(GLogLevelFlags level, const GLogField* fields, gsize c
 }
 
 bool SessionBusIsThere() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+      address != nullptr && *address != '\0') {
     return true;
   }
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return runtime && *runtime &&
-         g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS);
+  return runtime != nullptr && *runtime != '\0' &&
+         g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS) != FALSE;
 }
 
 // Keeps GTK's own dialog in front of other windows and hands it the keyboard once it is on
@@ -52,7 +53,8 @@ gboolean BringChooserForward(gpointer /*data*/) {
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item != nullptr; item = item->next) {
     GtkWindow* window = GTK_WINDOW(item->data);
-    if (!GTK_IS_FILE_CHOOSER_DIALOG(window) || !gtk_widget_get_visible(GTK_WIDGET(window))) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(window) == FALSE ||
+        gtk_widget_get_visible(GTK_WIDGET(window)) == FALSE) {
       continue;
     }
     gtk_window_set_keep_above(window, TRUE);
@@ -70,7 +72,7 @@ gboolean BringChooserForward(gpointer /*data*/) {
 // A closed dialog stays on screen until the events that remove it have been handled.
 void HandlePendingEvents() {
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  while (gtk_events_pending() != FALSE) gtk_main_iteration_do(FALSE);
 }
 
 std::string Choose(const std::string& title, GtkFileChooserAction action, const char* accept,
@@ -128,6 +130,6 @@ extern "C" __attribute__((visibility("default"))) unzrp::Dialogs* UnzrpOpenGtkDi
   if (!unzrp::SessionBusIsThere()) g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
   // The program's locale stays as it was.
   gtk_disable_setlocale();
-  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  if (gtk_init_check(nullptr, nullptr) == FALSE) return nullptr;
   return new unzrp::GtkDialogs();
 }

@@ -35,7 +35,7 @@ TEST(NameLeavesFolder, RefusesEveryComponentThatLeadsOutOfTheFolder) {
       {"A..", false, false},
       {"..", true, true},
       {"../A", true, true},
-      {"SND\\..\\..\\A", true, true},
+      {R"(SND\..\..\A)", true, true},
       {"SND/..", true, true},
       {".. ", false, true},
       {" ..", false, true},

@@ -13,6 +13,12 @@ void InputStream::ReadBytes(std::byte* buffer, std::int64_t n) {
   }
 }
 
+std::span<const std::byte> InputStream::ReadChunk(std::int64_t n) {
+  if (n <= 0) return {};
+  ReadBytes(chunk_.data(), n);
+  return {chunk_.data(), static_cast<std::size_t>(n)};
+}
+
 std::uint16_t InputStream::ReadShort() {
   std::array<std::byte, 2> b{};
   ReadBytes(b.data(), b.size());
@@ -24,7 +30,8 @@ std::int32_t InputStream::ReadInt() {
   std::array<std::byte, 4> b{};
   ReadBytes(b.data(), b.size());
   std::uint32_t value = 0;
-  for (std::size_t i = 0; i < b.size(); ++i) value |= std::to_integer<std::uint32_t>(b[i]) << (8 * i);
+  for (std::size_t i = 0; i < b.size(); ++i)
+    value |= std::to_integer<std::uint32_t>(b[i]) << (8 * i);
   // Modular conversion (C++20): 0xFFFFFFFF reads as -1.
   return static_cast<std::int32_t>(value);
 }

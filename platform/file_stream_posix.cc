@@ -5,20 +5,30 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "platform/file_stream.h"
 
 namespace unzrp {
 namespace {
 
-// Both sides move data through a buffer of their own, so that the run's 4096-byte chunks do not
-// each cost a system call. 64 KiB stays in the cache beside the chunk; larger buffers measured
-// slower (bench/run), and the buffers are page-aligned because the kernel copies into and out
-// of them faster so.
+// Both sides move data through a buffer, so that the run's 4096-byte chunks do not each cost a
+// system call. 64 KiB stays in the cache; larger buffers measured slower (bench/run), and the
+// buffers are page-aligned because the kernel copies into and out of them faster so.
 constexpr std::size_t IO_BUFFER_BYTES = 1 << 16;
+constexpr std::size_t PAGE_BYTES = 4096;
 
-struct alignas(4096) IoBuffer {
+struct alignas(PAGE_BYTES) IoBuffer {
   std::array<std::byte, IO_BUFFER_BYTES> bytes;
+};
+
+// The pack's read buffer: in front, room for the unread start of a chunk, moved there before a
+// refill so that a chunk straddling two reads is still one view; then the area the system reads
+// into, whole and page-aligned.
+constexpr std::size_t READ_AT = (MAX_CHUNK_BYTES + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES;
+
+struct alignas(PAGE_BYTES) ReadBuffer {
+  std::array<std::byte, READ_AT + IO_BUFFER_BYTES> bytes;
 };
 
 // Output files come one after another, so each takes over the buffer the last one left: memory
@@ -30,43 +40,20 @@ std::unique_ptr<IoBuffer> TakeOutputBuffer() {
   return std::unique_ptr<IoBuffer>(new IoBuffer);  // not zeroed: every byte is written first
 }
 
-class PosixInputFile final : public InputFile {
- public:
-  PosixInputFile(int fd, FileId id) : fd_(fd), id_(id), buffer_(new IoBuffer) {}
-  ~PosixInputFile() override { ::close(fd_); }
-  PosixInputFile(const PosixInputFile&) = delete;
-  PosixInputFile& operator=(const PosixInputFile&) = delete;
+// Entry data is lent, not copied: ReadChunk hands out a view into the pack's read buffer, and
+// the output file given that view keeps it, grows it with the chunks that follow it there, and
+// writes it straight from the pack's buffer. Before the pack overwrites its buffer, it has the
+// borrower write those bytes out; if that fails, the pack throws without touching its buffer, so
+// the view stays valid for the output file's last flush.
+class PosixInputFile;
+class PosixOutputFile;
 
-  FileId Id() const override { return id_; }
-
-  std::size_t ReadSome(std::byte* buffer, std::size_t capacity) override {
-    if (next_ == end_ && !Refill()) return 0;
-    const std::size_t n = std::min(capacity, end_ - next_);
-    std::memcpy(buffer, buffer_->bytes.data() + next_, n);
-    next_ += n;
-    return n;
-  }
-
- private:
-  bool Refill() {
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer_->bytes.data(), IO_BUFFER_BYTES);
-      if (got > 0) {
-        next_ = 0;
-        end_ = static_cast<std::size_t>(got);
-        return true;
-      }
-      if (got < 0 && errno == EINTR) continue;
-      return false;
-    }
-  }
-
-  int fd_;
-  FileId id_;
-  std::unique_ptr<IoBuffer> buffer_;
-  std::size_t next_ = 0;
-  std::size_t end_ = 0;
+struct LastChunk {
+  const PosixInputFile* lender = nullptr;
+  std::span<const std::byte> bytes;
 };
+LastChunk lastChunk;                  // what the last ReadChunk handed out, while it is valid
+PosixOutputFile* borrower = nullptr;  // the output file keeping a view into a pack's buffer
 
 class PosixOutputFile final : public OutputFile {
  public:
@@ -79,12 +66,20 @@ class PosixOutputFile final : public OutputFile {
       }
       ::close(fd_);
     }
+    if (borrower == this) borrower = nullptr;
     spareOutputBuffer = std::move(buffer_);
   }
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
   void WriteBytes(const std::byte* buffer, std::int64_t n) override {
+    if (n <= 0) return;
+    if (lastChunk.lender != nullptr && buffer == lastChunk.bytes.data() &&
+        static_cast<std::size_t>(n) <= lastChunk.bytes.size()) {
+      Borrow(*lastChunk.lender, buffer, static_cast<std::size_t>(n));
+      return;
+    }
+    if (viewBegin_ != viewEnd_) Flush();  // the bytes reach the file in the order given
     while (n > 0) {
       if (used_ == IO_BUFFER_BYTES) Flush();
       const std::size_t take = std::min(IO_BUFFER_BYTES - used_, static_cast<std::size_t>(n));
@@ -102,7 +97,37 @@ class PosixOutputFile final : public OutputFile {
     if (::close(fd) != 0 && errno != EINTR) throw StreamError(WRITE_ERROR_MESSAGE);
   }
 
+  bool BorrowsFrom(const PosixInputFile& input) const {
+    return lender_ == &input && viewBegin_ != viewEnd_;
+  }
+
+  // The lender is about to overwrite its buffer.
+  void WriteBorrowedBytes() { Flush(); }
+
+  // The lender is going away; a failure here has no one left to report to.
+  void ForgetLender() {
+    try {
+      Flush();
+    } catch (const StreamError&) {
+    }
+    lender_ = nullptr;
+    viewBegin_ = viewEnd_ = nullptr;
+  }
+
  private:
+  void Borrow(const PosixInputFile& lender, const std::byte* bytes, std::size_t n) {
+    if (borrower != nullptr && borrower != this) borrower->WriteBorrowedBytes();
+    borrower = this;
+    if (lender_ != &lender || bytes != viewEnd_) {
+      Flush();
+      lender_ = &lender;
+      viewBegin_ = bytes;
+    }
+    viewEnd_ = bytes + n;
+  }
+
+  // Writes the buffered bytes, then the borrowed ones. On a failure, what the system did not
+  // take stays pending, so a later flush does not repeat bytes.
   void Flush() {
     std::byte* const bytes = buffer_->bytes.data();
     std::size_t done = 0;
@@ -110,7 +135,6 @@ class PosixOutputFile final : public OutputFile {
       const ssize_t put = ::write(fd_, bytes + done, used_ - done);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
-        // Keep what was not taken out of the buffer, so a later flush does not repeat bytes.
         std::memmove(bytes, bytes + done, used_ - done);
         used_ -= done;
         throw StreamError(WRITE_ERROR_MESSAGE);
@@ -118,11 +142,78 @@ class PosixOutputFile final : public OutputFile {
       done += static_cast<std::size_t>(put);
     }
     used_ = 0;
+    while (viewBegin_ != viewEnd_) {
+      const ssize_t put = ::write(fd_, viewBegin_, static_cast<std::size_t>(viewEnd_ - viewBegin_));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) throw StreamError(WRITE_ERROR_MESSAGE);
+      viewBegin_ += put;
+    }
   }
 
   int fd_;
   std::unique_ptr<IoBuffer> buffer_;
   std::size_t used_ = 0;
+  const PosixInputFile* lender_ = nullptr;
+  const std::byte* viewBegin_ = nullptr;
+  const std::byte* viewEnd_ = nullptr;
+};
+
+class PosixInputFile final : public InputFile {
+ public:
+  PosixInputFile(int fd, FileId id) : fd_(fd), id_(id), buffer_(new ReadBuffer) {}
+  ~PosixInputFile() override {
+    if (borrower != nullptr && borrower->BorrowsFrom(*this)) borrower->ForgetLender();
+    if (lastChunk.lender == this) lastChunk = {};
+    ::close(fd_);
+  }
+  PosixInputFile(const PosixInputFile&) = delete;
+  PosixInputFile& operator=(const PosixInputFile&) = delete;
+
+  FileId Id() const override { return id_; }
+
+  std::size_t ReadSome(std::byte* buffer, std::size_t capacity) override {
+    if (next_ == end_ && !Fill(1)) return 0;
+    const std::size_t n = std::min(capacity, end_ - next_);
+    std::memcpy(buffer, buffer_->bytes.data() + next_, n);
+    next_ += n;
+    return n;
+  }
+
+  std::span<const std::byte> ReadChunk(std::int64_t n) override {
+    if (n <= 0) return {};
+    const auto count = static_cast<std::size_t>(n);
+    if (end_ - next_ < count && !Fill(count)) throw StreamError(READ_ERROR_MESSAGE);
+    const std::span<const std::byte> chunk(buffer_->bytes.data() + next_, count);
+    next_ += count;
+    lastChunk = {this, chunk};
+    return chunk;
+  }
+
+ private:
+  // Makes at least `needed` (<= MAX_CHUNK_BYTES) unread bytes stand together in the buffer;
+  // false when the file ends or fails first.
+  bool Fill(std::size_t needed) {
+    if (borrower != nullptr && borrower->BorrowsFrom(*this)) borrower->WriteBorrowedBytes();
+    if (lastChunk.lender == this) lastChunk = {};
+    std::byte* const bytes = buffer_->bytes.data();
+    const std::size_t unread = end_ - next_;
+    std::memmove(bytes + READ_AT - unread, bytes + next_, unread);
+    next_ = READ_AT - unread;
+    end_ = READ_AT;
+    while (end_ - next_ < needed) {
+      const ssize_t got = ::read(fd_, bytes + end_, buffer_->bytes.size() - end_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      end_ += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  int fd_;
+  FileId id_;
+  std::unique_ptr<ReadBuffer> buffer_;
+  std::size_t next_ = READ_AT;
+  std::size_t end_ = READ_AT;
 };
 
 FileId IdOf(const struct stat& st) {

@@ -16,19 +16,11 @@ namespace {
 // system call. 64 KiB stays in the cache; larger buffers measured slower (bench/run), and the
 // buffers are page-aligned because the kernel copies into and out of them faster so.
 constexpr std::size_t IO_BUFFER_BYTES = 1 << 16;
-constexpr std::size_t PAGE_BYTES = 4096;
+constexpr auto MAX_CHUNK = static_cast<std::size_t>(MAX_CHUNK_BYTES);
+static_assert(MAX_CHUNK <= IO_BUFFER_BYTES / 2);
 
-struct alignas(PAGE_BYTES) IoBuffer {
+struct alignas(4096) IoBuffer {
   std::array<std::byte, IO_BUFFER_BYTES> bytes;
-};
-
-// The pack's read buffer: in front, room for the unread start of a chunk, moved there before a
-// refill so that a chunk straddling two reads is still one view; then the area the system reads
-// into, whole and page-aligned.
-constexpr std::size_t READ_AT = (MAX_CHUNK_BYTES + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES;
-
-struct alignas(PAGE_BYTES) ReadBuffer {
-  std::array<std::byte, READ_AT + IO_BUFFER_BYTES> bytes;
 };
 
 // Output files come one after another, so each takes over the buffer the last one left: memory
@@ -40,11 +32,16 @@ std::unique_ptr<IoBuffer> TakeOutputBuffer() {
   return std::unique_ptr<IoBuffer>(new IoBuffer);  // not zeroed: every byte is written first
 }
 
-// Entry data is lent, not copied: ReadChunk hands out a view into the pack's read buffer, and
-// the output file given that view keeps it, grows it with the chunks that follow it there, and
-// writes it straight from the pack's buffer. Before the pack overwrites its buffer, it has the
-// borrower write those bytes out; if that fails, the pack throws without touching its buffer, so
-// the view stays valid for the output file's last flush.
+// Entry data is lent, not copied: ReadChunk hands out a view into the pack's read buffer, and the
+// output file given that view keeps it, grows it with the chunks that follow it there, and
+// writes it straight from the pack's buffer. Before the pack refills its buffer it has that
+// output write the bytes out; if the write fails, the pack throws without touching its buffer,
+// so the view stays valid for the output's last flush.
+//
+// Writes land on 64 KiB boundaries of the output file: a write that starts between them makes
+// the system build the file's cache from single pages, which measured a fifth slower. So before
+// a refill the output keeps the bytes past its last boundary, the pack moves them to the front
+// of its buffer, and it reads only up to where the next boundary falls.
 class PosixInputFile;
 class PosixOutputFile;
 
@@ -81,7 +78,7 @@ class PosixOutputFile final : public OutputFile {
     }
     if (viewBegin_ != viewEnd_) Flush();  // the bytes reach the file in the order given
     while (n > 0) {
-      if (used_ == IO_BUFFER_BYTES) Flush();
+      if (used_ == IO_BUFFER_BYTES) FlushBuffer();
       const std::size_t take = std::min(IO_BUFFER_BYTES - used_, static_cast<std::size_t>(n));
       std::memcpy(buffer_->bytes.data() + used_, buffer, take);
       used_ += take;
@@ -101,8 +98,24 @@ class PosixOutputFile final : public OutputFile {
     return lender_ == &input && viewBegin_ != viewEnd_;
   }
 
-  // The lender is about to overwrite its buffer.
-  void WriteBorrowedBytes() { Flush(); }
+  // The lender is about to refill, reading next at `readPosition`. Writes the view up to the
+  // file's last 64 KiB boundary and returns how many bytes past it are kept, for the lender to
+  // move; they are kept only if they end where the lender reads on and leave room for a chunk.
+  std::size_t WriteBeforeRefill(const std::byte* readPosition) {
+    FlushBuffer();
+    const auto size = static_cast<std::size_t>(viewEnd_ - viewBegin_);
+    std::size_t keep =
+        std::min(size, static_cast<std::size_t>((written_ + size) % IO_BUFFER_BYTES));
+    if (viewEnd_ != readPosition || keep + MAX_CHUNK > IO_BUFFER_BYTES) keep = 0;
+    Put(viewBegin_, viewEnd_ - keep);
+    return keep;
+  }
+
+  // The lender has moved the kept bytes to `begin`.
+  void ViewMovedTo(const std::byte* begin) {
+    viewEnd_ = begin + (viewEnd_ - viewBegin_);
+    viewBegin_ = begin;
+  }
 
   // The lender is going away; a failure here has no one left to report to.
   void ForgetLender() {
@@ -116,7 +129,7 @@ class PosixOutputFile final : public OutputFile {
 
  private:
   void Borrow(const PosixInputFile& lender, const std::byte* bytes, std::size_t n) {
-    if (borrower != nullptr && borrower != this) borrower->WriteBorrowedBytes();
+    if (borrower != nullptr && borrower != this) borrower->Flush();
     borrower = this;
     if (lender_ != &lender || bytes != viewEnd_) {
       Flush();
@@ -126,33 +139,40 @@ class PosixOutputFile final : public OutputFile {
     viewEnd_ = bytes + n;
   }
 
-  // Writes the buffered bytes, then the borrowed ones. On a failure, what the system did not
-  // take stays pending, so a later flush does not repeat bytes.
   void Flush() {
+    FlushBuffer();
+    Put(viewBegin_, viewEnd_);
+  }
+
+  void FlushBuffer() {
     std::byte* const bytes = buffer_->bytes.data();
-    std::size_t done = 0;
-    while (done < used_) {
-      const ssize_t put = ::write(fd_, bytes + done, used_ - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        std::memmove(bytes, bytes + done, used_ - done);
-        used_ -= done;
-        throw StreamError(WRITE_ERROR_MESSAGE);
-      }
-      done += static_cast<std::size_t>(put);
+    const std::byte* next = bytes;
+    try {
+      Put(next, bytes + used_);
+    } catch (const StreamError&) {
+      // Keep what the system did not take, so a later flush does not repeat bytes.
+      used_ -= static_cast<std::size_t>(next - bytes);
+      std::memmove(bytes, next, used_);
+      throw;
     }
     used_ = 0;
-    while (viewBegin_ != viewEnd_) {
-      const ssize_t put = ::write(fd_, viewBegin_, static_cast<std::size_t>(viewEnd_ - viewBegin_));
+  }
+
+  // Hands [begin, end) to the system, moving `begin` past what it takes.
+  void Put(const std::byte*& begin, const std::byte* end) {
+    while (begin != end) {
+      const ssize_t put = ::write(fd_, begin, static_cast<std::size_t>(end - begin));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) throw StreamError(WRITE_ERROR_MESSAGE);
-      viewBegin_ += put;
+      begin += put;
+      written_ += static_cast<std::uint64_t>(put);
     }
   }
 
   int fd_;
   std::unique_ptr<IoBuffer> buffer_;
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;  // what the system has taken: where the next write lands
   const PosixInputFile* lender_ = nullptr;
   const std::byte* viewBegin_ = nullptr;
   const std::byte* viewEnd_ = nullptr;
@@ -160,7 +180,7 @@ class PosixOutputFile final : public OutputFile {
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, FileId id) : fd_(fd), id_(id), buffer_(new ReadBuffer) {}
+  PosixInputFile(int fd, FileId id) : fd_(fd), id_(id), buffer_(new IoBuffer) {}
   ~PosixInputFile() override {
     if (borrower != nullptr && borrower->BorrowsFrom(*this)) borrower->ForgetLender();
     if (lastChunk.lender == this) lastChunk = {};
@@ -193,15 +213,18 @@ class PosixInputFile final : public InputFile {
   // Makes at least `needed` (<= MAX_CHUNK_BYTES) unread bytes stand together in the buffer;
   // false when the file ends or fails first.
   bool Fill(std::size_t needed) {
-    if (borrower != nullptr && borrower->BorrowsFrom(*this)) borrower->WriteBorrowedBytes();
-    if (lastChunk.lender == this) lastChunk = {};
     std::byte* const bytes = buffer_->bytes.data();
-    const std::size_t unread = end_ - next_;
-    std::memmove(bytes + READ_AT - unread, bytes + next_, unread);
-    next_ = READ_AT - unread;
-    end_ = READ_AT;
+    PosixOutputFile* const keeper =
+        borrower != nullptr && borrower->BorrowsFrom(*this) ? borrower : nullptr;
+    const std::size_t kept = keeper ? keeper->WriteBeforeRefill(bytes + next_) : 0;
+    if (lastChunk.lender == this) lastChunk = {};
+    const std::size_t from = next_ - kept;
+    std::memmove(bytes, bytes + from, end_ - from);
+    if (kept > 0) keeper->ViewMovedTo(bytes);
+    next_ -= from;
+    end_ -= from;
     while (end_ - next_ < needed) {
-      const ssize_t got = ::read(fd_, bytes + end_, buffer_->bytes.size() - end_);
+      const ssize_t got = ::read(fd_, bytes + end_, IO_BUFFER_BYTES - end_);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
       end_ += static_cast<std::size_t>(got);
@@ -211,9 +234,9 @@ class PosixInputFile final : public InputFile {
 
   int fd_;
   FileId id_;
-  std::unique_ptr<ReadBuffer> buffer_;
-  std::size_t next_ = READ_AT;
-  std::size_t end_ = READ_AT;
+  std::unique_ptr<IoBuffer> buffer_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
 };
 
 FileId IdOf(const struct stat& st) {

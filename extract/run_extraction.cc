@@ -37,8 +37,8 @@ void ExtractEntries(InputStream& pack, const PackHeader& header, const std::stri
     const std::string& name = header.names[j];
     const std::int64_t size = header.sizes[j];
     // Under no circumstances is a ".." component handed to the file system.
-    auto output =
-        NameLeavesFolder(name) ? nullptr : OpenForWriting(EntryPath(folder, name), packFile);
+    auto output = NameLeavesFolder(name) ? nullptr
+                                         : OpenForWriting(EntryPath(folder, name), packFile);
     if (output) {
       CopyEntryData(pack, *output, size);
       output->Close();

@@ -30,8 +30,7 @@ std::int32_t InputStream::ReadInt() {
   std::array<std::byte, 4> b{};
   ReadBytes(b.data(), b.size());
   std::uint32_t value = 0;
-  for (std::size_t i = 0; i < b.size(); ++i)
-    value |= std::to_integer<std::uint32_t>(b[i]) << (8 * i);
+  for (std::size_t i = 0; i < b.size(); ++i) value |= std::to_integer<std::uint32_t>(b[i]) << (8 * i);
   // Modular conversion (C++20): 0xFFFFFFFF reads as -1.
   return static_cast<std::int32_t>(value);
 }

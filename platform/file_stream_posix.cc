@@ -13,8 +13,9 @@ namespace unzrp {
 namespace {
 
 // Both sides move data through a buffer, so that the run's 4096-byte chunks do not each cost a
-// system call. 64 KiB stays in the cache; larger buffers measured slower (bench/run), and the
-// buffers are page-aligned because the kernel copies into and out of them faster so.
+// system call. 64 KiB stays in the cache; larger buffers measured slower (bench/run). The buffers
+// are page-aligned, though where they start in memory measured no difference; where a write
+// starts in the file does (below).
 constexpr std::size_t IO_BUFFER_BYTES = 1 << 16;
 constexpr auto MAX_CHUNK = static_cast<std::size_t>(MAX_CHUNK_BYTES);
 static_assert(MAX_CHUNK <= IO_BUFFER_BYTES / 2);

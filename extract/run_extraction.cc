@@ -1,27 +1,30 @@
 #include "extract/run_extraction.h"
 
-#include <array>
+#include <algorithm>
+#include <span>
 
 #include "extract/entry_path.h"
 
 namespace unzrp {
 namespace {
 
+static_assert(COPY_CHUNK_BYTES <= MAX_CHUNK_BYTES);
+
+// Each chunk is a view the pack lends rather than a copy in a buffer of our own: the file layer
+// can then write the bytes from where they were read, with no copy in between.
 void CopyEntryData(InputStream& pack, OutputFile& output, std::int64_t size) {
-  std::array<std::byte, COPY_CHUNK_BYTES> buffer{};
   for (std::int64_t remaining = size; remaining > 0;) {
     const std::int64_t n = std::min(remaining, COPY_CHUNK_BYTES);
-    pack.ReadBytes(buffer.data(), n);
-    output.WriteBytes(buffer.data(), n);
+    const std::span<const std::byte> chunk = pack.ReadChunk(n);
+    output.WriteBytes(chunk.data(), n);
     remaining -= n;
   }
 }
 
 void PassOverEntry(InputStream& pack, std::int64_t size) {
-  std::array<std::byte, COPY_CHUNK_BYTES> buffer{};
   for (std::int64_t remaining = size; remaining > 0;) {
     const std::int64_t n = std::min(remaining, COPY_CHUNK_BYTES);
-    pack.ReadBytes(buffer.data(), n);
+    pack.ReadChunk(n);
     remaining -= n;
   }
 }

@@ -13,6 +13,12 @@ void InputStream::ReadBytes(std::byte* buffer, std::int64_t n) {
   }
 }
 
+std::span<const std::byte> InputStream::ReadChunk(std::int64_t n) {
+  if (n <= 0) return {};
+  ReadBytes(chunk_.data(), n);
+  return {chunk_.data(), static_cast<std::size_t>(n)};
+}
+
 std::uint16_t InputStream::ReadShort() {
   std::array<std::byte, 2> b{};
   ReadBytes(b.data(), b.size());

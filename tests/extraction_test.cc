@@ -206,6 +206,34 @@ TEST_F(Extraction, PackEndingInsideAnEntryKeepsTheWholeChunksBeforeIt) {
   }
 }
 
+// Entry data is written from where the pack was read into, 64 KiB at a time; entries that span
+// many reads stay exact, and a cut far into one still keeps the whole chunks before it.
+TEST_F(Extraction, EntriesSpanningManyReadsKeepEveryWholeChunkUpToACut) {
+  PackBuilder pack;
+  pack.Add("E0", Content(10, 0))
+      .Add("E1", Content(200000, 1))
+      .Add("E2", Content(70001, 2))
+      .Add("E3", Content(300000, 3));
+  const std::string bytes = pack.Bytes();
+  const std::size_t entry3 = 9478 + 10 + 200000 + 70001;
+  for (const std::size_t cut :
+       {entry3 + 5000, entry3 + 65536 + 100, entry3 + 200003, entry3 + 299999, bytes.size()}) {
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    WriteFile(packPath_, bytes.substr(0, cut));
+    const RunResult run = ExtractFile(packPath_);
+    const bool whole = cut == bytes.size();
+    EXPECT_EQ(run.status, whole ? 0 : 255) << cut;
+    EXPECT_EQ(run.err, whole ? "" : READ_ERROR) << cut;
+    EXPECT_EQ(FilesIn(out_), (Files{{"E0", Content(10, 0)},
+                                    {"E1", Content(200000, 1)},
+                                    {"E2", Content(70001, 2)},
+                                    {"E3", Content(300000, 3).substr(
+                                               0, whole ? 300000 : (cut - entry3) / 4096 * 4096)}}))
+        << cut;
+  }
+}
+
 TEST_F(Extraction, PackEndingWhileAnEntryIsPassedOverFails) {
   PackBuilder pack;
   pack.Add("FIRST", "complete").Add("NOSUCH/SKIPPED", Content(6000, 1)).Add("LAST", "never");

@@ -39,6 +39,24 @@ TEST(ReadBytes, ZeroOrNegativeCountReadsNothing) {
   EXPECT_NO_THROW(stream.ReadBytes(buffer.data(), -5));
 }
 
+// The view a stream without a buffer of its own gives: any split of the data, failing as
+// ReadBytes does.
+TEST(ReadChunk, GathersAnySplitAndFailsWhenTheStreamEndsEarly) {
+  for (const std::size_t split : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
+    MemoryStream stream("abcdefgh", split);
+    const std::span<const std::byte> first = stream.ReadChunk(5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.data()), first.size()), "abcde");
+    EXPECT_TRUE(stream.ReadChunk(0).empty());
+    try {
+      stream.ReadChunk(4);
+      FAIL() << "no failure";
+    } catch (const StreamError& failure) {
+      EXPECT_STREQ(failure.what(), "Error reading from stream");
+    }
+    EXPECT_EQ(stream.Position(), 8U);
+  }
+}
+
 TEST(ReadIntegers, AreLittleEndianShortUnsignedIntSigned) {
   MemoryStream stream(
       std::string("\x34\x12\xFF\xFF\x78\x56\x34\x12\xFF\xFF\xFF\xFF\x00\x00\x00\x80", 16), 1);

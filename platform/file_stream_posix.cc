@@ -218,7 +218,7 @@ class PosixInputFile final : public InputFile {
     std::byte* const bytes = buffer_->bytes.data();
     PosixOutputFile* const keeper =
         borrower != nullptr && borrower->BorrowsFrom(*this) ? borrower : nullptr;
-    const std::size_t kept = keeper ? keeper->WriteBeforeRefill(bytes + next_) : 0;
+    const std::size_t kept = keeper != nullptr ? keeper->WriteBeforeRefill(bytes + next_) : 0;
     if (lastChunk.lender == this) lastChunk = {};
     const std::size_t from = next_ - kept;
     std::memmove(bytes, bytes + from, end_ - from);

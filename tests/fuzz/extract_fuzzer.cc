@@ -1,10 +1,12 @@
 // libFuzzer target: the input bytes are a pack. They go through the program's own header
 // reading, consistency check and extraction, as the run does them, into real files in a folder
-// that sits beside a sentinel folder.
+// that sits beside a sentinel folder. Each input is extracted twice: from memory, through the
+// streams' plain copying reads, and from a real pack file, through the file layer that lends its
+// read buffer to the output file. The two must leave the same files and end the same way.
 //
 // Besides a crash, a sanitizer report, a leak or a hang, each of these is a finding: a file or
-// folder anywhere but inside the output folder, any change to the sentinel folder, and a file
-// descriptor left open after the input.
+// folder anywhere but inside the output folder, any change to the sentinel folder, a file
+// descriptor left open after the input, and the two extractions disagreeing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,12 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "extract/run_extraction.h"
 #include "pack/pack_header.h"
+#include "platform/file_stream.h"
 #include "tests/memory_stream.h"
 
 namespace {
@@ -37,6 +41,17 @@ std::set<std::string> NamesIn(const fs::path& folder) {
   return names;
 }
 
+// Every file below `folder` with its bytes, by path.
+std::map<std::string, std::string> FilesIn(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    if (!item.is_regular_file()) continue;
+    std::ifstream file(item.path(), std::ios::binary);
+    files[item.path().string()] = std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  return files;
+}
+
 std::size_t OpenDescriptors() {
   return static_cast<std::size_t>(
       std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
@@ -46,6 +61,7 @@ std::size_t OpenDescriptors() {
 //   root/jail/out       the folder every input extracts into, emptied after each input
 //   root/jail/out/SUB   a subfolder, so that names with a folder part are written too
 //   root/sentinel/KEEP  a file that must stay as it is
+//   root/input/PACK     the input, as a real pack file
 // The output folder is two levels below root, so that "../X" and "../../X" would both land
 // inside root, where they are seen.
 class Jail {
@@ -55,6 +71,8 @@ class Jail {
     if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp failed");
     root_ = pattern;
     fs::create_directories(root_ / "sentinel");
+    fs::create_directories(root_ / "input");
+    std::ofstream(Pack(), std::ios::binary) << "";
     std::ofstream(Keep(), std::ios::binary) << SENTINEL_BYTES;
     Empty();
     openDescriptors_ = OpenDescriptors();
@@ -67,10 +85,14 @@ class Jail {
   Jail& operator=(const Jail&) = delete;
 
   std::string Out() const { return (root_ / "jail" / "out").string(); }
+  std::string Pack() const { return (root_ / "input" / "PACK").string(); }
 
   // Checks that the input touched nothing but the output folder, then empties it.
   void CheckAndEmpty() {
-    if (NamesIn(root_) != std::set<std::string>{"jail", "sentinel"}) Fail("a file left root/");
+    if (NamesIn(root_) != std::set<std::string>{"input", "jail", "sentinel"}) {
+      Fail("a file left root/");
+    }
+    if (NamesIn(root_ / "input") != std::set<std::string>{"PACK"}) Fail("a file left root/input");
     if (NamesIn(root_ / "jail") != std::set<std::string>{"out"}) Fail("a file left root/jail/out");
     if (NamesIn(root_ / "sentinel") != std::set<std::string>{"KEEP"}) Fail("sentinel changed");
     std::ifstream keep(Keep(), std::ios::binary);
@@ -94,19 +116,45 @@ class Jail {
   std::size_t openDescriptors_ = 0;
 };
 
+// What one extraction left: the files in the output folder, and the message it ended with.
+struct Outcome {
+  std::map<std::string, std::string> files;
+  std::string failure;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome Extract(unzrp::InputStream& pack, const Jail& jail, std::optional<unzrp::FileId> packFile) {
+  Outcome outcome;
+  try {
+    const unzrp::PackHeader header = unzrp::ReadPackHeader(pack);
+    if (unzrp::HeaderIsConsistent(header)) {
+      unzrp::ExtractEntries(pack, header, jail.Out(), packFile);
+    }
+  } catch (const unzrp::StreamError& failure) {
+    // The entry point ends the program here; every other exception is a finding.
+    outcome.failure = failure.what();
+  }
+  outcome.files = FilesIn(jail.Out());
+  return outcome;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Jail jail;
-  unzrp::testing::MemoryStream pack(std::string(reinterpret_cast<const char*>(data), size));
-  try {
-    const unzrp::PackHeader header = unzrp::ReadPackHeader(pack);
-    if (unzrp::HeaderIsConsistent(header)) {
-      unzrp::ExtractEntries(pack, header, jail.Out(), std::nullopt);
-    }
-  } catch (const unzrp::StreamError&) {
-    // The entry point ends the program here; every other exception is a finding.
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  unzrp::testing::MemoryStream inMemory(bytes);
+  const Outcome fromMemory = Extract(inMemory, jail, std::nullopt);
+  jail.CheckAndEmpty();
+
+  std::ofstream(jail.Pack(), std::ios::binary | std::ios::trunc) << bytes;
+  Outcome fromFile;
+  {
+    const auto packFile = unzrp::OpenForReading(jail.Pack());
+    if (!packFile) Fail("the pack file cannot be opened");
+    fromFile = Extract(*packFile, jail, packFile->Id());
   }
   jail.CheckAndEmpty();
+  if (!(fromFile == fromMemory)) Fail("the pack file and the same bytes in memory disagree");
   return 0;
 }

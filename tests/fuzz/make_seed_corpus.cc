@@ -78,6 +78,14 @@ int main(int argc, char** argv) {
   gap.offsets[2] += 1;
   write("inconsistent", gap.Bytes());
 
+  // Entries that outgrow the file layer's 64 KiB read buffer, one of them skipped, so that the
+  // buffer is refilled while an output file still holds a view into it.
+  PackBuilder large;
+  large.Add("LARGE", Content(70000, 4)).Add("NOSUCH/SKIPPED", Content(5000, 5));
+  large.Add("AFTER", Content(66000, 6));
+  write("large", large.Bytes());
+  write("large-cut", large.Bytes().substr(0, 9478 + 70000 + 5000 + 30000));
+
   const std::string bytes = chunks.Bytes();
   for (const int cut : {0, 1, 2, 600, 9477, 9478, 9478 + 4095 + 10, 9478 + 4095 + 4096}) {
     write("cut-" + std::to_string(cut), bytes.substr(0, static_cast<std::size_t>(cut)));

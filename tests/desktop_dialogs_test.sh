@@ -29,14 +29,15 @@ missing() {
   exit 77
 }
 
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "$0")/../scripts/xvfb.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/unzrp-desktop-XXXXXX")
-XVFB_PID=
 RUN_PID=
 READER_PID=
 cleanup() {
   [ -n "$READER_PID" ] && kill "$READER_PID" 2>/dev/null
   [ -n "$RUN_PID" ] && kill "$RUN_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  stop_xvfb
   wait 2>/dev/null
   rm -rf "$WORK"
 }
@@ -47,16 +48,7 @@ trap 'exit 1' INT TERM HUP  # a test killed for its time still stops its X serve
 start_x() {
   command -v Xvfb >/dev/null || missing "Xvfb is not installed (Debian: xvfb)"
   command -v xdotool >/dev/null || missing "xdotool is not installed"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-  XVFB_PID=$!
-  local i
-  for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  DISPLAY=":$(head -n 1 "$WORK/display")"
-  export DISPLAY
+  WAIT=$WAIT_SECONDS start_xvfb "$WORK" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 }
 
 need_module() {

@@ -17,6 +17,23 @@ std::string DecodeName(std::span<const std::byte> field) {
   return text;
 }
 
+std::optional<std::string> EncodeName(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      bytes.push_back(static_cast<char>(lead));
+      continue;
+    }
+    // Only U+0080..U+00FF fit a byte: in UTF-8 that is C2 or C3 and one continuation byte.
+    if ((lead != 0xC2 && lead != 0xC3) || i + 1 == text.size()) return std::nullopt;
+    const auto next = static_cast<unsigned char>(text[++i]);
+    if ((next & 0xC0U) != 0x80) return std::nullopt;
+    bytes.push_back(static_cast<char>(((lead & 0x03U) << 6U) | (next & 0x3FU)));
+  }
+  return bytes;
+}
+
 PackHeader ReadPackHeader(InputStream& pack) {
   PackHeader header;
   header.entryCount = pack.ReadShort();

@@ -12,8 +12,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "pack/stream.h"
 
@@ -41,6 +43,10 @@ PackHeader ReadPackHeader(InputStream& pack);
 // A name field holds ISO 8859-1 bytes up to the first zero byte (all 64 when there is none);
 // each byte is the code point of the same value. Returns that text as UTF-8.
 std::string DecodeName(std::span<const std::byte> field);
+
+// The other way: the ISO 8859-1 bytes of UTF-8 text, one byte per character. None when the text
+// is not UTF-8 or holds a character above U+00FF. The length is not checked here.
+std::optional<std::string> EncodeName(std::string_view text);
 
 // True when every entry in use starts where the one before it ends:
 // offsets[i-1] + sizes[i-1] == offsets[i] in wrapping 32-bit arithmetic, for 1 <= i < entryCount.

@@ -1,34 +1,39 @@
 #include "tests/pack_builder.h"
 
 #include <fstream>
+#include <span>
 #include <stdexcept>
 
+#include "pack/pack_writer.h"
+
 namespace unzrp::testing {
-namespace {
-
-void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFU));
-}
-
-}  // namespace
 
 PackBuilder& PackBuilder::Add(const std::string& name, const std::string& bytes) {
-  const std::size_t i = count;
-  nameFields.at(i) = name;
-  sizes.at(i) = static_cast<std::int32_t>(bytes.size());
-  offsets.at(i) = i == 0 ? 9478 : offsets[i - 1] + sizes[i - 1];
+  PackHeader header = Header();
+  AppendEntry(header, "", static_cast<std::int32_t>(bytes.size()));
+  count = header.entryCount;
+  sizes = header.sizes;
+  offsets = header.offsets;
+  nameFields.at(count - 1) = name;
   data += bytes;
-  ++count;
   return *this;
 }
 
+PackHeader PackBuilder::Header() const {
+  PackHeader header;
+  header.entryCount = count;
+  header.sizes = sizes;
+  header.offsets = offsets;
+  for (std::size_t i = 0; i < nameFields.size(); ++i) {
+    const std::string field = nameFields[i].substr(0, NAME_BYTES);
+    header.names[i] = DecodeName(std::as_bytes(std::span(field)));
+  }
+  return header;
+}
+
 std::string PackBuilder::Bytes() const {
-  std::string out;
-  PutLittleEndian(out, count, 2);
-  for (const std::int32_t size : sizes) PutLittleEndian(out, static_cast<std::uint32_t>(size), 4);
-  for (const std::string& field : nameFields) out += (field + std::string(64, '\0')).substr(0, 64);
-  for (const std::int32_t offset : offsets)
-    PutLittleEndian(out, static_cast<std::uint32_t>(offset), 4);
+  const auto header = HeaderBytes(Header());
+  std::string out(reinterpret_cast<const char*>(header.data()), header.size());
   return out + data;
 }
 

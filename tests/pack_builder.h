@@ -1,12 +1,15 @@
-// Builds pack files for tests: the four header tables and the data behind them.
+// Builds pack files for tests, on the pack writer (pack/pack_writer.h): the four header tables
+// and the data behind them.
 //
-// Add() appends an entry whose offsets chain from 9478; every table slot and the data stay
-// open to direct edits afterwards, so a test can make exactly the damage it is about.
+// Add() appends an entry as the writer does; every table slot and the data stay open to direct
+// edits afterwards, so a test can make exactly the damage it is about.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "pack/pack_header.h"
 
 namespace unzrp::testing {
 
@@ -20,6 +23,7 @@ struct PackBuilder {
   // `name` is raw ISO 8859-1 bytes; `bytes` the entry's data.
   PackBuilder& Add(const std::string& name, const std::string& bytes);
 
+  PackHeader Header() const;
   std::string Bytes() const;
   void WriteTo(const std::string& path) const;
 };

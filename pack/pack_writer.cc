@@ -1,0 +1,62 @@
+#include "pack/pack_writer.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace unzrp {
+namespace {
+
+class HeaderPutter {
+ public:
+  explicit HeaderPutter(std::array<std::byte, HEADER_BYTES>& bytes) : bytes_(bytes) {}
+
+  void PutLittleEndian(std::uint32_t value, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+      bytes_.at(next_++) = static_cast<std::byte>((value >> (8 * i)) & 0xFFU);
+    }
+  }
+
+  void PutName(const std::string& name) {
+    const std::optional<std::string> encoded = EncodeName(name);
+    if (!encoded || encoded->size() > NAME_BYTES) {
+      throw std::invalid_argument("a pack cannot store the name " + name);
+    }
+    for (std::size_t i = 0; i < NAME_BYTES; ++i) {
+      bytes_.at(next_++) =
+          i < encoded->size() ? static_cast<std::byte>((*encoded)[i]) : std::byte{0};
+    }
+  }
+
+ private:
+  std::array<std::byte, HEADER_BYTES>& bytes_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+void AppendEntry(PackHeader& header, std::string name, std::int32_t size) {
+  const std::size_t i = header.entryCount;
+  if (i >= SIZE_SLOTS) throw std::invalid_argument("a pack holds at most 128 entries");
+  const auto start = i == 0 ? static_cast<std::uint32_t>(HEADER_BYTES)
+                            : static_cast<std::uint32_t>(header.offsets[i]);
+  header.names.at(i) = std::move(name);
+  header.sizes.at(i) = size;
+  header.offsets.at(i) = static_cast<std::int32_t>(start);
+  header.offsets.at(i + 1) = static_cast<std::int32_t>(start + static_cast<std::uint32_t>(size));
+  header.entryCount = static_cast<std::uint16_t>(i + 1);
+}
+
+std::array<std::byte, HEADER_BYTES> HeaderBytes(const PackHeader& header) {
+  std::array<std::byte, HEADER_BYTES> bytes{};
+  HeaderPutter put(bytes);
+  put.PutLittleEndian(header.entryCount, 2);
+  for (const std::int32_t size : header.sizes)
+    put.PutLittleEndian(static_cast<std::uint32_t>(size), 4);
+  for (const std::string& name : header.names) put.PutName(name);
+  for (const std::int32_t offset : header.offsets) {
+    put.PutLittleEndian(static_cast<std::uint32_t>(offset), 4);
+  }
+  return bytes;
+}
+
+}  // namespace unzrp

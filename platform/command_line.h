@@ -1,0 +1,25 @@
+// What a command-line program needs of the platform: its arguments as UTF-8 text, and text
+// written to standard output and standard error that reads right wherever they lead.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace unzrp {
+
+// Prepares the process for a command-line run and returns its arguments, the program's name
+// first, as UTF-8. A file-size limit then makes a write fail (EFBIG) rather than end the
+// process. On Windows the arguments come from the wide command line, so names outside the ANSI
+// code page arrive whole.
+std::vector<std::string> StartCommandLine(int argc, char** argv);
+
+// Writes UTF-8 text to standard output or standard error: on a Windows console as Unicode, to
+// a pipe or a file as the UTF-8 bytes. Failures are ignored: there is nowhere to report them.
+void WriteText(std::FILE* stream, std::string_view text);
+
+// True when the stream is a terminal (a console on Windows).
+bool IsTerminal(std::FILE* stream);
+
+}  // namespace unzrp

@@ -1,0 +1,21 @@
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/command_line.h"
+
+namespace unzrp {
+
+std::vector<std::string> StartCommandLine(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  return {argv, argv + argc};
+}
+
+void WriteText(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
+
+}  // namespace unzrp

@@ -33,18 +33,27 @@ class UnopenableFolder final : public OutputFolder {
 }  // namespace
 
 void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& folder,
-                    std::optional<FileId> packFile) {
-  const WriteRules rules{.keep = packFile};
+                    std::optional<FileId> packFile, const ExtractionOptions& options) {
+  ExtractionListener silent;
+  ExtractionListener& listener = options.listener != nullptr ? *options.listener : silent;
+  const WriteRules rules{.keep = packFile, .makeFolders = options.makeFolders};
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     const std::string& name = header.names[j];
     const std::int64_t size = header.sizes[j];
+    if (!listener.Wanted(j)) {
+      PassOverEntry(pack, size);
+      continue;
+    }
     // Under no circumstances is a ".." component handed to the file system.
-    OpenedFile output;
+    OpenedFile output{nullptr, "has a component that leads out of the folder"};
     if (!NameLeavesFolder(name)) output = folder.OpenForWriting(EntryPath(name), rules);
     if (output.file) {
+      listener.Writing(j);
       CopyEntryData(pack, *output.file, size);
       output.file->Close();
+      listener.Written(j);
     } else {
+      listener.Skipped(j, output.reason);
       PassOverEntry(pack, size);
     }
   }

@@ -4,7 +4,9 @@
 // 0. A pack that ends too early or a write that fails throws StreamError out of the run.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string>
 
 #include "pack/pack_header.h"
 #include "platform/dialogs.h"
@@ -18,11 +20,35 @@ inline constexpr const char* FOLDER_TITLE = "Select folder to extract files to..
 
 int RunExtraction(Dialogs& dialogs);
 
+// What a caller of ExtractEntries may choose and learn, entry by entry. The defaults are the
+// program's own run: every entry is wanted, and nothing is told.
+class ExtractionListener {
+ public:
+  virtual ~ExtractionListener() = default;
+
+  // Asked first for every entry; an entry that is not wanted is passed over without a word.
+  virtual bool Wanted(std::size_t /*entry*/) { return true; }
+
+  // The entry's file is open and its data is about to be copied into it.
+  virtual void Writing(std::size_t /*entry*/) {}
+
+  // The entry's file holds all its data and is closed.
+  virtual void Written(std::size_t /*entry*/) {}
+
+  // The entry cannot be created, for `reason`; its bytes are passed over next.
+  virtual void Skipped(std::size_t /*entry*/, const std::string& /*reason*/) {}
+};
+
+struct ExtractionOptions {
+  bool makeFolders = false;  // create the folders an entry's name needs, beneath the folder
+  ExtractionListener* listener = nullptr;
+};
+
 // Writes entries 0 .. entryCount-1 of a consistent header beneath `folder`, reading their data
 // back to back from `pack`, which stands at the end of the header. An entry that cannot be
 // created (a ".." component, a missing subfolder, a path that leads out of the folder, the file
 // `packFile` itself, ...) is skipped and its bytes are passed over.
 void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& folder,
-                    std::optional<FileId> packFile);
+                    std::optional<FileId> packFile, const ExtractionOptions& options = {});
 
 }  // namespace unzrp

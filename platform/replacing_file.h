@@ -1,12 +1,9 @@
 // A file that takes the place of another only once it is whole: the bytes go to a new temporary
-// file in the target's folder, and Close() hands them all to the system and renames that file
+// file in the target's folder, and Replace() hands them all to the system and renames that file
 // over the target. Until then the target is left as it was; a ReplacingFile destroyed without a
-// successful Close removes its temporary file, so a failure leaves no partial file behind.
-//
-// Failures throw StreamError carrying the system's reason ("No space left on device").
+// successful Replace removes its temporary file, so a failure leaves no partial file behind.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,11 +15,12 @@ class ReplacingFile {
  public:
   virtual ~ReplacingFile() = default;
 
-  // Takes exactly n bytes; n <= 0 writes nothing.
-  virtual void WriteBytes(const std::byte* buffer, std::int64_t n) = 0;
+  // Where the bytes are written: the temporary file. Failures throw StreamError as every output
+  // does; LastErrorText() (platform/file_facts.h) then gives the system's reason.
+  virtual OutputStream& Output() = 0;
 
-  // Writes out what is buffered, closes the temporary file and renames it to the target.
-  virtual void Close() = 0;
+  // Closes Output() and renames the temporary file to the target. Throws as Output() does.
+  virtual void Replace() = 0;
 };
 
 struct OpenedReplacement {

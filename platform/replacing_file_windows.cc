@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -12,18 +13,14 @@
 namespace unzrp {
 namespace {
 
-constexpr std::size_t BUFFER_BYTES = 1 << 17;
-
-class WindowsReplacingFile final : public ReplacingFile {
+class BufferedHandle final : public OutputStream {
  public:
-  WindowsReplacingFile(HANDLE file, std::wstring temporary, std::wstring target)
-      : file_(file), temporary_(std::move(temporary)), target_(std::move(target)) {}
-  ~WindowsReplacingFile() override {
+  explicit BufferedHandle(HANDLE file) : file_(file) {}
+  ~BufferedHandle() override {
     if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
-    if (!replaced_) ::DeleteFileW(temporary_.c_str());
   }
-  WindowsReplacingFile(const WindowsReplacingFile&) = delete;
-  WindowsReplacingFile& operator=(const WindowsReplacingFile&) = delete;
+  BufferedHandle(const BufferedHandle&) = delete;
+  BufferedHandle& operator=(const BufferedHandle&) = delete;
 
   void WriteBytes(const std::byte* bytes, std::int64_t n) override {
     while (n > 0) {
@@ -40,11 +37,7 @@ class WindowsReplacingFile final : public ReplacingFile {
     Flush();
     const HANDLE file = file_;
     file_ = INVALID_HANDLE_VALUE;
-    if (::CloseHandle(file) == 0) throw StreamError(LastErrorText());
-    if (::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
-      throw StreamError(LastErrorText());
-    }
-    replaced_ = true;
+    if (::CloseHandle(file) == 0) throw StreamError(WRITE_ERROR_MESSAGE);
   }
 
  private:
@@ -53,41 +46,67 @@ class WindowsReplacingFile final : public ReplacingFile {
     while (done < used_) {
       DWORD put = 0;
       if (::WriteFile(file_, buffer_.data() + done, static_cast<DWORD>(used_ - done), &put,
-                      nullptr) == 0) {
-        throw StreamError(LastErrorText());
+                      nullptr) == 0 ||
+          put == 0) {
+        throw StreamError(WRITE_ERROR_MESSAGE);
       }
-      if (put == 0) throw StreamError(WRITE_ERROR_MESSAGE);
       done += put;
     }
     used_ = 0;
   }
 
   HANDLE file_;
+  std::array<std::byte, std::size_t{1} << 16> buffer_{};
+  std::size_t used_ = 0;
+};
+
+class WindowsReplacingFile final : public ReplacingFile {
+ public:
+  WindowsReplacingFile(HANDLE file, std::wstring temporary, std::wstring target)
+      : output_(std::make_unique<BufferedHandle>(file)),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)) {}
+  ~WindowsReplacingFile() override {
+    output_.reset();
+    if (!replaced_) ::DeleteFileW(temporary_.c_str());
+  }
+  WindowsReplacingFile(const WindowsReplacingFile&) = delete;
+  WindowsReplacingFile& operator=(const WindowsReplacingFile&) = delete;
+
+  OutputStream& Output() override { return *output_; }
+
+  void Replace() override {
+    output_->Close();
+    if (::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+      throw StreamError(WRITE_ERROR_MESSAGE);
+    }
+    replaced_ = true;
+  }
+
+ private:
+  std::unique_ptr<BufferedHandle> output_;
   std::wstring temporary_;
   std::wstring target_;
-  std::array<std::byte, BUFFER_BYTES> buffer_{};
-  std::size_t used_ = 0;
   bool replaced_ = false;
 };
 
 }  // namespace
 
 OpenedReplacement OpenReplacingFile(const std::string& path) {
-  const std::wstring target = WideFromUtf8(path);
-  const std::filesystem::path targetPath(target);
+  const std::filesystem::path target(WideFromUtf8(path));
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::wstring temporary =
-        (targetPath.parent_path() / (L"." + targetPath.filename().wstring() + L"." +
-                                     std::to_wstring(random() % 1000000000) + L".tmp"))
+        (target.parent_path() / (L"." + target.filename().wstring() + L"." +
+                                 std::to_wstring(random() % 1000000000) + L".tmp"))
             .wstring();
     const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      return {std::make_unique<WindowsReplacingFile>(file, temporary, target), ""};
+      return {std::make_unique<WindowsReplacingFile>(file, temporary, target.wstring()), ""};
     }
-    if (::GetLastError() != ERROR_FILE_EXISTS) return {nullptr, LastErrorText()};
+    if (::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   return {nullptr, LastErrorText()};
 }

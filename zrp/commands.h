@@ -1,0 +1,42 @@
+// The four commands of zrp. Each is a whole run: it prints what was asked for on standard output,
+// every problem on standard error as "zrp: FILE: reason", and returns the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace unzrp::zrp {
+
+// Exit statuses shared by every command.
+inline constexpr int EXIT_DONE = 0;
+inline constexpr int EXIT_PROBLEMS = 1;  // check: problems found; extract: entries skipped
+inline constexpr int EXIT_FAILED = 2;    // not a pack, a failure, a refusal or a usage error
+
+struct ListOptions {
+  std::string pack;
+  bool json = false;
+};
+int List(const ListOptions& options);
+
+struct CheckOptions {
+  std::string pack;
+};
+int Check(const CheckOptions& options);
+
+struct ExtractOptions {
+  std::string pack;
+  std::string folder;  // empty: the current folder
+  bool makeFolders = false;
+  bool verbose = false;
+  std::vector<std::string> names;  // empty: every entry
+};
+int Extract(const ExtractOptions& options);
+
+struct CreateOptions {
+  std::string pack;
+  std::string folder;  // empty: the current folder
+  std::vector<std::string> paths;
+};
+int Create(const CreateOptions& options);
+
+}  // namespace unzrp::zrp

@@ -1,0 +1,234 @@
+// zrp create: a pack of files and folders, which unzrp extracts back byte for byte.
+//
+// Everything is gathered and checked first; only a set of inputs that makes a pack unzrp can
+// extract whole is written, to a temporary file that replaces PACK once complete.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "extract/entry_path.h"
+#include "pack/pack_writer.h"
+#include "platform/file_facts.h"
+#include "platform/replacing_file.h"
+#include "zrp/commands.h"
+#include "zrp/messages.h"
+#include "zrp/progress.h"
+
+namespace unzrp::zrp {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Input {
+  std::string name;     // as stored: UTF-8, "\" between folders
+  std::string path;     // to open, UTF-8
+  std::string display;  // in messages
+  std::int64_t size = 0;
+};
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return {text.begin(), text.end()};
+}
+
+fs::path PathFromUtf8(const std::string& text) { return std::u8string(text.begin(), text.end()); }
+
+struct IdOrder {
+  bool operator()(const FileId& a, const FileId& b) const {
+    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+  }
+};
+
+class Gathering {
+ public:
+  Gathering(const std::string& folder, std::optional<FileId> pack)
+      : folder_(folder),
+        base_(fs::absolute(PathFromUtf8(folder.empty() ? "." : folder)).lexically_normal()),
+        pack_(pack) {}
+
+  void AddArgument(const std::string& argument) {
+    const fs::path given = PathFromUtf8(argument);
+    const fs::path full = (given.is_absolute() ? given : base_ / given).lexically_normal();
+    const fs::path relative = full.lexically_relative(base_);
+    if (relative.empty() || *relative.begin() == "..") {
+      Refuse(argument,
+             "is outside " + (folder_.empty() ? std::string("the current folder") : folder_));
+      return;
+    }
+    std::vector<std::string> components;
+    for (const fs::path& part : relative) {
+      if (!part.empty() && part != ".") components.push_back(Utf8(part));
+    }
+    Add(components);
+  }
+
+  bool Refused() const { return refused_; }
+  std::vector<Input>& Inputs() { return inputs_; }
+
+ private:
+  void Refuse(const std::string& display, const std::string& reason) {
+    Complain(display, reason);
+    refused_ = true;
+  }
+
+  // The file or folder at `components` beneath the base folder.
+  void Add(const std::vector<std::string>& components) {
+    fs::path path = base_;
+    std::string relative;
+    for (const std::string& component : components) {
+      path /= PathFromUtf8(component);
+      relative += (relative.empty() ? "" : "/") + component;
+    }
+    const std::string display = folder_.empty()
+                                    ? (relative.empty() ? "." : relative)
+                                    : folder_ + (relative.empty() ? "" : "/" + relative);
+    const std::optional<FileFacts> facts = ExamineFile(Utf8(path));
+    if (!facts) {
+      Refuse(display, LastErrorText());
+    } else if (facts->kind == FileKind::FOLDER) {
+      AddFolder(components, path, display, facts->id);
+    } else if (facts->kind == FileKind::REGULAR) {
+      AddFile(components, path, display, *facts);
+    } else {
+      Refuse(display, "is neither a regular file nor a folder");
+    }
+  }
+
+  void AddFolder(const std::vector<std::string>& components, const fs::path& path,
+                 const std::string& display, const FileId& id) {
+    const auto [seen, isNew] = folders_.emplace(id, display);
+    if (!isNew) {
+      Refuse(display, "is a folder reached twice (it is also " + seen->second +
+                          "): a link leads back to it");
+      return;
+    }
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator item(path, error), end; !error && item != end;
+         item.increment(error)) {
+      names.push_back(Utf8(item->path().filename()));
+    }
+    if (error) {
+      Refuse(display, error.message());
+      return;
+    }
+    std::sort(names.begin(), names.end());  // byte order, so the same inputs give the same pack
+    for (const std::string& name : names) {
+      std::vector<std::string> child = components;
+      child.push_back(name);
+      Add(child);
+    }
+  }
+
+  void AddFile(const std::vector<std::string>& components, const fs::path& path,
+               const std::string& display, const FileFacts& facts) {
+    std::string name;
+    for (const std::string& component : components) {
+      if (component.find('\\') != std::string::npos) {
+        Refuse(display, "holds a backslash, which a pack reads as a folder separator");
+        return;
+      }
+      name += (name.empty() ? "" : "\\") + component;
+    }
+    const std::optional<std::string> encoded = EncodeName(name);
+    if (!encoded) {
+      Refuse(display, "its name holds a character outside ISO 8859-1");
+    } else if (encoded->size() > NAME_BYTES) {
+      Refuse(display, "its name takes " + std::to_string(encoded->size()) +
+                          " bytes, more than the " + std::to_string(NAME_BYTES) + " a pack stores");
+    } else if (NameLeavesFolder(name)) {
+      Refuse(display, "its name would never be extracted: a component leads out of the folder");
+    } else if (facts.size > INT32_MAX) {
+      Refuse(display,
+             "is " + std::to_string(facts.size) + " bytes; a pack stores files of less than 2 GiB");
+    } else if (pack_ && facts.id == *pack_) {
+      Refuse(display, "is the pack being written");
+    } else if (const auto [first, isNew] = names_.emplace(name, display); !isNew) {
+      Refuse(display, "is given twice (also as " + first->second + ")");
+    } else {
+      inputs_.push_back({name, Utf8(path), display, facts.size});
+    }
+  }
+
+  std::string folder_;
+  fs::path base_;
+  std::optional<FileId> pack_;
+  std::map<FileId, std::string, IdOrder> folders_;
+  std::map<std::string, std::string> names_;
+  std::vector<Input> inputs_;
+  bool refused_ = false;
+};
+
+// Writes the pack; false, with the reason told, when it could not be written whole.
+bool WritePack(const std::string& packPath, const std::vector<Input>& inputs) {
+  PackHeader header;
+  std::int64_t total = 0;
+  for (const Input& input : inputs) {
+    AppendEntry(header, input.name, static_cast<std::int32_t>(input.size));
+    total += input.size;
+  }
+  OpenedReplacement pack = OpenReplacingFile(packPath);
+  if (!pack.file) {
+    Complain(packPath, pack.reason);
+    return false;
+  }
+  Progress progress(total);
+  try {
+    OutputStream& output = pack.file->Output();
+    const auto headerBytes = HeaderBytes(header);
+    output.WriteBytes(headerBytes.data(), static_cast<std::int64_t>(headerBytes.size()));
+    for (const Input& input : inputs) {
+      const std::unique_ptr<InputFile> file = OpenForReading(input.path);
+      if (!file) {
+        const std::string reason = LastErrorText();
+        progress.Clear();
+        Complain(input.display, reason);
+        return false;
+      }
+      try {
+        CopyCounted(*file, output, input.size, progress);
+      } catch (const StreamError& failure) {
+        if (std::string_view(failure.what()) != READ_ERROR_MESSAGE) throw;
+        progress.Clear();
+        Complain(input.display, "ended before its " + std::to_string(input.size) +
+                                    " bytes were read (it changed, or a read failed)");
+        return false;
+      }
+    }
+    pack.file->Replace();
+  } catch (const StreamError&) {
+    const std::string reason = LastErrorText();
+    progress.Clear();
+    Complain(packPath, reason);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Create(const CreateOptions& options) {
+  std::optional<FileId> packId;
+  if (const std::optional<FileFacts> existing = ExamineFile(options.pack)) {
+    if (existing->kind == FileKind::FOLDER) {
+      Complain(options.pack, "is a folder");
+      return EXIT_FAILED;
+    }
+    packId = existing->id;
+  }
+  Gathering gathering(options.folder, packId);
+  for (const std::string& path : options.paths) gathering.AddArgument(path);
+  if (gathering.Refused()) return EXIT_FAILED;
+  const std::vector<Input>& inputs = gathering.Inputs();
+  if (inputs.size() > SIZE_SLOTS) {
+    Complain(options.pack, "the inputs are " + std::to_string(inputs.size()) +
+                               " files, more than the " + std::to_string(SIZE_SLOTS) +
+                               " a pack holds");
+    return EXIT_FAILED;
+  }
+  return WritePack(options.pack, inputs) ? EXIT_DONE : EXIT_FAILED;
+}
+
+}  // namespace unzrp::zrp

@@ -1,0 +1,122 @@
+// zrp extract: unzrp's extraction run into a named folder, telling what it skips and why.
+#include <set>
+
+#include "extract/entry_path.h"
+#include "extract/run_extraction.h"
+#include "platform/file_facts.h"
+#include "platform/output_folder.h"
+#include "zrp/commands.h"
+#include "zrp/messages.h"
+#include "zrp/pack_input.h"
+#include "zrp/progress.h"
+
+namespace unzrp::zrp {
+namespace {
+
+class Narration final : public ExtractionListener {
+ public:
+  Narration(const PackHeader& header, const ExtractOptions& options, Progress& progress)
+      : header_(header),
+        options_(options),
+        wanted_(options.names.begin(), options.names.end()),
+        progress_(progress) {}
+
+  bool Wanted(std::size_t entry) override {
+    current_ = entry;
+    if (options_.names.empty()) return true;
+    if (wanted_.count(header_.names[entry]) == 0) return false;
+    found_.insert(header_.names[entry]);
+    return true;
+  }
+
+  void Written(std::size_t entry) override {
+    if (!options_.verbose) return;
+    progress_.Clear();
+    Print(header_.names[entry] + "\n");
+  }
+
+  void Skipped(std::size_t entry, const std::string& reason) override {
+    progress_.Clear();
+    Complain(PathOf(entry), reason);
+    ++skipped_;
+  }
+
+  // Where entry j is written, as the user named the folder.
+  std::string PathOf(std::size_t entry) const {
+    std::string path = EntryPath(header_.names[entry]);
+    path.erase(0, path.find_first_not_of('/'));
+    return options_.folder.empty() ? path : options_.folder + "/" + path;
+  }
+
+  std::size_t Current() const { return current_; }
+  std::size_t SkippedCount() const { return skipped_; }
+  bool Found(const std::string& name) const { return found_.count(name) != 0; }
+
+ private:
+  const PackHeader& header_;
+  const ExtractOptions& options_;
+  std::set<std::string> wanted_;
+  std::set<std::string> found_;
+  Progress& progress_;
+  std::size_t current_ = 0;
+  std::size_t skipped_ = 0;
+};
+
+std::int64_t WantedBytes(const PackHeader& header, const ExtractOptions& options) {
+  const std::set<std::string> wanted(options.names.begin(), options.names.end());
+  std::int64_t total = 0;
+  for (std::size_t j = 0; j < header.entryCount; ++j) {
+    if (wanted.empty() || wanted.count(header.names[j]) != 0) total += DataSize(header, j);
+  }
+  return total;
+}
+
+}  // namespace
+
+int Extract(const ExtractOptions& options) {
+  std::optional<PackInput> pack = OpenPack(options.pack);
+  if (!pack) return EXIT_FAILED;
+  const PackHeader& header = pack->header;
+  const std::string folderPath = options.folder.empty() ? "." : options.folder;
+  const std::unique_ptr<OutputFolder> folder = OpenOutputFolder(folderPath);
+  if (!folder) {
+    Complain(folderPath, LastErrorText());
+    return EXIT_FAILED;
+  }
+
+  Progress progress(WantedBytes(header, options));
+  Narration narration(header, options, progress);
+  CountedInput counted(*pack->file, progress);
+  // Counting costs nothing worth measuring, but without a display the pack goes in untouched.
+  InputStream& source = progress.Shown() ? static_cast<InputStream&>(counted) : *pack->file;
+  try {
+    ExtractEntries(source, header, *folder, pack->file->Id(),
+                   {.makeFolders = options.makeFolders, .listener = &narration});
+  } catch (const StreamError& failure) {
+    const std::string reason = LastErrorText();
+    progress.Clear();
+    const std::size_t j = narration.Current();
+    if (std::string_view(failure.what()) == READ_ERROR_MESSAGE) {
+      std::string what = "ends inside the data of entry " + std::to_string(j) + " " +
+                         Quoted(header.names[j]) + ", which needs " +
+                         std::to_string(DataSize(header, j)) + " bytes from offset " +
+                         std::to_string(DataStart(header, j));
+      if (pack->fileSize) what += "; the pack ends at " + std::to_string(*pack->fileSize);
+      Complain(options.pack, what);
+    } else {
+      Complain(narration.PathOf(j), reason);
+    }
+    return EXIT_FAILED;
+  }
+  bool missing = false;
+  for (const std::string& name :
+       std::set<std::string>(options.names.begin(), options.names.end())) {
+    if (!narration.Found(name)) {
+      Complain(name, "is not in the pack");
+      missing = true;
+    }
+  }
+  return narration.SkippedCount() == 0 && !missing ? EXIT_DONE : EXIT_PROBLEMS;
+}
+
+}  // namespace unzrp::zrp

@@ -1,0 +1,75 @@
+#include "zrp/pack_input.h"
+
+#include <algorithm>
+
+#include "platform/file_facts.h"
+#include "zrp/messages.h"
+
+namespace unzrp::zrp {
+namespace {
+
+// Why the header does not chain, in the figures of its first gap.
+std::string InconsistencyOf(const PackHeader& header) {
+  if (header.entryCount > SIZE_SLOTS) {
+    return "not a pack: the header counts " + std::to_string(header.entryCount) +
+           " entries, and a pack holds at most " + std::to_string(SIZE_SLOTS);
+  }
+  for (std::size_t i = 1; i < header.entryCount; ++i) {
+    const auto end = static_cast<std::int32_t>(static_cast<std::uint32_t>(header.offsets[i - 1]) +
+                                               static_cast<std::uint32_t>(header.sizes[i - 1]));
+    if (end != header.offsets[i]) {
+      return "not a pack: the header is inconsistent: entry " + std::to_string(i - 1) +
+             " ends at offset " + std::to_string(end) + ", but entry " + std::to_string(i) +
+             " starts at " + std::to_string(header.offsets[i]);
+    }
+  }
+  return "not a pack";
+}
+
+}  // namespace
+
+std::int64_t DataSize(const PackHeader& header, std::size_t j) {
+  return std::max<std::int64_t>(header.sizes.at(j), 0);
+}
+
+std::int64_t DataStart(const PackHeader& header, std::size_t j) {
+  auto start = static_cast<std::int64_t>(HEADER_BYTES);
+  for (std::size_t k = 0; k < j; ++k) start += DataSize(header, k);
+  return start;
+}
+
+std::optional<PackInput> OpenPack(const std::string& path) {
+  const std::optional<FileFacts> facts = ExamineFile(path);
+  if (!facts) {
+    Complain(path, LastErrorText());
+    return std::nullopt;
+  }
+  if (facts->kind == FileKind::FOLDER) {
+    Complain(path, "is a folder, not a pack");
+    return std::nullopt;
+  }
+  PackInput pack;
+  pack.file = OpenForReading(path);
+  if (!pack.file) {
+    Complain(path, LastErrorText());
+    return std::nullopt;
+  }
+  // The facts are those of the file opened only if no other has taken its name since.
+  if (facts->kind == FileKind::REGULAR && facts->id == pack.file->Id()) pack.fileSize = facts->size;
+  try {
+    pack.header = ReadPackHeader(*pack.file);
+  } catch (const StreamError&) {
+    std::string reason =
+        "not a pack: it ends inside the " + std::to_string(HEADER_BYTES) + "-byte header";
+    if (pack.fileSize) reason += " (the file has " + std::to_string(*pack.fileSize) + " bytes)";
+    Complain(path, reason);
+    return std::nullopt;
+  }
+  if (!HeaderIsConsistent(pack.header)) {
+    Complain(path, InconsistencyOf(pack.header));
+    return std::nullopt;
+  }
+  return pack;
+}
+
+}  // namespace unzrp::zrp

@@ -1,0 +1,30 @@
+// A pack opened for zrp's commands, with its header read and checked. What makes it no pack
+// (it cannot be opened, it ends inside the header, its header is inconsistent) is told on
+// standard error, and there is then no pack.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pack/pack_header.h"
+#include "platform/file_stream.h"
+
+namespace unzrp::zrp {
+
+struct PackInput {
+  std::unique_ptr<InputFile> file;  // standing at the first byte of entry 0's data
+  PackHeader header;
+  std::optional<std::int64_t> fileSize;  // when the pack is a regular file
+};
+
+std::optional<PackInput> OpenPack(const std::string& path);
+
+// Where entry j's data starts in the file: right after the data of the entries before it.
+std::int64_t DataStart(const PackHeader& header, std::size_t j);
+
+// How many bytes of the pack entry j's data takes (none for a negative size).
+std::int64_t DataSize(const PackHeader& header, std::size_t j);
+
+}  // namespace unzrp::zrp

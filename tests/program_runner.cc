@@ -46,7 +46,7 @@ void Pipe(int fds[2]) {
 
 [[noreturn]] void StartChild(const RunOptions& options, int outFd, int errFd) {
   ::dup2(outFd, STDOUT_FILENO);
-  ::dup2(errFd, STDERR_FILENO);
+  if (!options.errorsToTerminal) ::dup2(errFd, STDERR_FILENO);
   if (!options.startFolder.empty() && ::chdir(options.startFolder.c_str()) != 0) ::_exit(127);
   if (options.fileSizeLimit) {
     ::signal(SIGXFSZ, SIG_IGN);
@@ -57,7 +57,15 @@ void Pipe(int fds[2]) {
   if (options.home) ::setenv("HOME", options.home->c_str(), 1);
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
-  ::execl(UNZRP_BINARY, UNZRP_BINARY, static_cast<char*>(nullptr));
+  if (options.argv.empty()) {
+    ::execl(UNZRP_BINARY, UNZRP_BINARY, static_cast<char*>(nullptr));
+  } else {
+    std::vector<char*> argv;
+    for (const std::string& argument : options.argv)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+  }
   ::_exit(127);
 }
 

@@ -35,7 +35,6 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
       "zrp");
   app.set_version_flag("--version", std::string("zrp ") + ZRP_VERSION);
   app.require_subcommand(1);
-  app.footer(EXIT_STATUSES);
 
   ListOptions list;
   CLI::App* listCommand = app.add_subcommand("list", "One line per entry: index, size, name.");
@@ -66,12 +65,10 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
       ->option_text("DIR");
   createCommand->add_option("PACK", create.pack, "the pack to write")->required()->type_name("");
   createCommand->add_option("PATH", create.paths, "a file or a folder")->required()->type_name("");
-  createCommand->footer(CREATE_NOTE);
-
-  for (CLI::App* command : {listCommand, checkCommand, extractCommand, createCommand}) {
-    command->footer(command->get_footer().empty() ? std::string(EXIT_STATUSES)
-                                                  : command->get_footer() + "\n\n" + EXIT_STATUSES);
+  for (CLI::App* command : {&app, listCommand, checkCommand, extractCommand}) {
+    command->footer(EXIT_STATUSES);
   }
+  createCommand->footer(std::string(CREATE_NOTE) + "\n\n" + EXIT_STATUSES);
 
   std::vector<const char*> argv;
   argv.reserve(arguments.size());

@@ -10,8 +10,9 @@ class HeaderPutter {
  public:
   explicit HeaderPutter(std::array<std::byte, HEADER_BYTES>& bytes) : bytes_(bytes) {}
 
-  void PutLittleEndian(std::uint32_t value, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
+  template <std::size_t LENGTH>
+  void PutLittleEndian(std::uint32_t value) {
+    for (std::size_t i = 0; i < LENGTH; ++i) {
       bytes_.at(next_++) = static_cast<std::byte>((value >> (8 * i)) & 0xFFU);
     }
   }
@@ -49,12 +50,12 @@ void AppendEntry(PackHeader& header, std::string name, std::int32_t size) {
 std::array<std::byte, HEADER_BYTES> HeaderBytes(const PackHeader& header) {
   std::array<std::byte, HEADER_BYTES> bytes{};
   HeaderPutter put(bytes);
-  put.PutLittleEndian(header.entryCount, 2);
+  put.PutLittleEndian<2>(header.entryCount);
   for (const std::int32_t size : header.sizes)
-    put.PutLittleEndian(static_cast<std::uint32_t>(size), 4);
+    put.PutLittleEndian<4>(static_cast<std::uint32_t>(size));
   for (const std::string& name : header.names) put.PutName(name);
   for (const std::int32_t offset : header.offsets) {
-    put.PutLittleEndian(static_cast<std::uint32_t>(offset), 4);
+    put.PutLittleEndian<4>(static_cast<std::uint32_t>(offset));
   }
   return bytes;
 }

@@ -51,11 +51,14 @@ TEST_F(ZrpExtract, NothingAppearsOutsideTheFolderWithOrWithoutMkdirs) {
     EXPECT_EQ(run.status, 1) << mkdirs;
     EXPECT_EQ(run.out, "");
     const std::string out = out_.string();
-    std::string expectedErr =
-        "zrp: " + out + "/../ESCAPED: has a component that leads out of the folder\n" +
-        "zrp: " + out + "/SUB/../../ESCAPED2: has a component that leads out of the folder\n";
-    if (!mkdirs) expectedErr += "zrp: " + out + "/NEW/DEEP/F.TXT: No such file or directory\n";
-    expectedErr += "zrp: " + out + "/LINK/THROUGH.TXT: leads out of the folder\n";
+    std::string expectedErr;
+    for (const std::string line :
+         {"/../ESCAPED: has a component that leads out of the folder",
+          "/SUB/../../ESCAPED2: has a component that leads out of the folder",
+          mkdirs ? "" : "/NEW/DEEP/F.TXT: No such file or directory",
+          "/LINK/THROUGH.TXT: leads out of the folder"}) {
+      if (!line.empty()) expectedErr += "zrp: " + out + line + "\n";
+    }
     EXPECT_EQ(run.err, expectedErr) << mkdirs;
     Files expected = {{"test.zrp", pack.Bytes()},
                       {"out/ABSOLUTE.TXT", "beneath the folder all the same"},

@@ -8,7 +8,7 @@
 namespace unzrp::testing {
 namespace {
 
-const std::string DEMO = std::string(UNZRP_SOURCE_DIR) + "/docs/demo.zrp";
+constexpr const char* DEMO = UNZRP_SOURCE_DIR "/docs/demo.zrp";
 
 TEST(ZrpList, ShowsTheDemoPackAlignedWithATotal) {
   const RunResult run = Zrp({"list", DEMO});
@@ -41,7 +41,7 @@ TEST(ZrpCheck, DemoPackIsWholeWithANoteOnItsSubfolder) {
   EXPECT_EQ(
       run.out,
       "note: entry 2 \"SND\\RAIN.RAW\" needs the folder SND (zrp extract --mkdirs makes it)\n" +
-          DEMO + ": 4 entries, 6151 bytes of data: unzrp writes every entry whole\n");
+          std::string(DEMO) + ": 4 entries, 6151 bytes of data: unzrp writes every entry whole\n");
 }
 
 TEST(ZrpInspect, BrokenPacks) {

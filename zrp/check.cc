@@ -71,10 +71,11 @@ int Check(const CheckOptions& options) {
   const PackHeader& header = pack->header;
   const std::int64_t dataEnd = DataStart(header, header.entryCount);
   // One byte more than the data needs tells whether anything follows it.
-  const std::int64_t packEnd = pack->fileSize
-                                   ? *pack->fileSize
-                                   : static_cast<std::int64_t>(HEADER_BYTES) +
-                                         BytesAfterHeader(*pack->file, dataEnd - HEADER_BYTES + 1);
+  const std::int64_t packEnd =
+      pack->fileSize ? *pack->fileSize
+                     : static_cast<std::int64_t>(HEADER_BYTES) +
+                           BytesAfterHeader(*pack->file,
+                                            dataEnd - static_cast<std::int64_t>(HEADER_BYTES) + 1);
 
   std::string report;
   int problems = 0;

@@ -24,7 +24,7 @@ class Narration final : public ExtractionListener {
   bool Wanted(std::size_t entry) override {
     current_ = entry;
     if (options_.names.empty()) return true;
-    if (wanted_.count(header_.names[entry]) == 0) return false;
+    if (!wanted_.contains(header_.names[entry])) return false;
     found_.insert(header_.names[entry]);
     return true;
   }
@@ -50,7 +50,7 @@ class Narration final : public ExtractionListener {
 
   std::size_t Current() const { return current_; }
   std::size_t SkippedCount() const { return skipped_; }
-  bool Found(const std::string& name) const { return found_.count(name) != 0; }
+  bool Found(const std::string& name) const { return found_.contains(name); }
 
  private:
   const PackHeader& header_;
@@ -66,7 +66,7 @@ std::int64_t WantedBytes(const PackHeader& header, const ExtractOptions& options
   const std::set<std::string> wanted(options.names.begin(), options.names.end());
   std::int64_t total = 0;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
-    if (wanted.empty() || wanted.count(header.names[j]) != 0) total += DataSize(header, j);
+    if (wanted.empty() || wanted.contains(header.names[j])) total += DataSize(header, j);
   }
   return total;
 }

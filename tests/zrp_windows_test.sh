@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The real zrp.exe under Wine: a round trip of a folder with a subfolder and an ISO 8859-1 name,
+# whose path holds a character outside the ANSI code page, and the Windows-only refusals of
+# extract. The native zrp and unzrp tell what the right bytes are.
+#
+#   tests/zrp_windows_test.sh ZRP_EXE HOST_BUILD SCRATCH
+# ZRP_EXE is the Windows program; HOST_BUILD a native build holding zrp and unzrp; SCRATCH an
+# empty folder. WINEPREFIX must be set.
+set -euo pipefail
+exe=$(realpath "$1")
+host=$(realpath "$2")
+scratch=$(realpath "$3")
+failures=0
+
+Fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+WindowsPath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Runs zrp.exe; its standard output and error go to $scratch/out and $scratch/err, without
+# what Wine itself says ("wine: ..."), and its status to $status.
+Zrp() {
+  status=0
+  timeout 60 env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" \
+    wine "$exe" "$@" >"$scratch/out" 2>"$scratch/err.wine" || status=$?
+  sed '/^wine:/d' "$scratch/err.wine" >"$scratch/err"
+}
+
+Expect() {  # what, status, standard error
+  [ "$status" = "$2" ] || Fail "$1: status $status, not $2"
+  printf '%s' "$3" | cmp -s - "$scratch/err" || Fail "$1: standard error: $(cat "$scratch/err")"
+}
+
+src=$scratch/σ-src
+mkdir -p "$src/SND/DEEP" "$src/EMPTY-FOLDER"
+printf 'hello\n' >"$src/README.TXT"
+printf 'an ISO 8859-1 name\n' >"$src/CAFÉ.TXT"
+head -c 10000 /dev/urandom >"$src/SND/RAIN.RAW"
+head -c 4097 /dev/urandom >"$src/SND/DEEP/X.BIN"
+
+echo "zrp.exe: create"
+Zrp create -C "$(WindowsPath "$src")" "$(WindowsPath "$scratch/made.zrp")" .
+Expect "create" 0 ""
+"$host/zrp" create -C "$src" "$scratch/native.zrp" .
+cmp -s "$scratch/made.zrp" "$scratch/native.zrp" || Fail "create: not the bytes the native zrp writes"
+
+echo "zrp.exe: list --json"
+Zrp list --json "$(WindowsPath "$scratch/made.zrp")"
+Expect "list" 0 ""
+"$host/zrp" list --json "$scratch/native.zrp" | cmp -s - "$scratch/out" ||
+  Fail "list --json: $(cat "$scratch/out")"
+
+echo "zrp.exe: the pack through unzrp's console dialogs"
+mkdir -p "$scratch/by-unzrp/SND/DEEP"
+printf '%s\n' "$scratch/made.zrp" "$scratch/by-unzrp" | env -u DISPLAY -u WAYLAND_DISPLAY "$host/unzrp"
+diff -r "$src" "$scratch/by-unzrp" | grep -v EMPTY-FOLDER | grep -q . &&
+  Fail "unzrp: $(diff -r "$src" "$scratch/by-unzrp" | head -3)"
+
+echo "zrp.exe: extract --mkdirs"
+mkdir "$scratch/by-zrp-é"
+Zrp extract --mkdirs -C "$(WindowsPath "$scratch/by-zrp-é")" "$(WindowsPath "$scratch/made.zrp")"
+Expect "extract" 0 ""
+mkdir -p "$scratch/by-zrp-é/EMPTY-FOLDER"
+diff -r "$src" "$scratch/by-zrp-é" >/dev/null || Fail "extract: $(diff -r "$src" "$scratch/by-zrp-é" | head -3)"
+
+echo "zrp.exe: the Windows-only refusals"
+mkdir -p "$scratch/odd" "$scratch/odd-out"
+for name in 'A:B' '... ' 'OK'; do printf '%s' "$name" >"$scratch/odd/$name"; done
+"$host/zrp" create -C "$scratch/odd" "$scratch/odd.zrp" .
+out=$(WindowsPath "$scratch/odd-out")
+Zrp extract -C "$out" "$(WindowsPath "$scratch/odd.zrp")"
+Expect "refusals" 1 "zrp: $out/... : has a component that leads out of the folder
+zrp: $out/A:B: has a component that leads out of the folder
+"
+[ "$(ls -A "$scratch/odd-out")" = OK ] || Fail "refusals: $(ls -A "$scratch/odd-out")"
+Zrp check "$(WindowsPath "$scratch/odd.zrp")"
+[ "$status" = 1 ] || Fail "check: status $status"
+
+if [ "$failures" -ne 0 ]; then
+  echo "zrp.exe: $failures failure(s)" >&2
+  exit 1
+fi
+echo "zrp.exe: all passed"

@@ -4,6 +4,8 @@
 // successful Replace removes its temporary file, so a failure leaves no partial file behind.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,14 @@ class ReplacingFile {
   // Where the bytes are written: the temporary file. Failures throw StreamError as every output
   // does; LastErrorText() (platform/file_facts.h) then gives the system's reason.
   virtual OutputStream& Output() = 0;
+
+  // Appends the first `size` bytes of the file at `path` to Output(), telling `copied` of each
+  // part as it lands. The system copies them itself where it can, so that they need not pass
+  // through this process. False, with LastErrorText() saying why, when the file cannot be
+  // opened; StreamError(READ_ERROR_MESSAGE) when it ends before `size` bytes or a read fails;
+  // a write failure throws as Output() does.
+  virtual bool AppendFile(const std::string& path, std::int64_t size,
+                          const std::function<void(std::int64_t)>& copied) = 0;
 
   // Closes Output() and renames the temporary file to the target. Throws as Output() does.
   virtual void Replace() = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "platform/file_facts.h"
 #include "platform/replacing_file.h"
@@ -74,6 +75,31 @@ class WindowsReplacingFile final : public ReplacingFile {
   WindowsReplacingFile& operator=(const WindowsReplacingFile&) = delete;
 
   OutputStream& Output() override { return *output_; }
+
+  bool AppendFile(const std::string& path, std::int64_t size,
+                  const std::function<void(std::int64_t)>& copied) override {
+    const HANDLE input =
+        ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (input == INVALID_HANDLE_VALUE) return false;
+    struct Closer {
+      HANDLE handle;
+      ~Closer() { ::CloseHandle(handle); }
+    } const closer{input};
+    std::vector<std::byte> buffer(std::size_t{1} << 17);
+    for (std::int64_t remaining = size; remaining > 0;) {
+      const auto want =
+          static_cast<DWORD>(std::min(remaining, static_cast<std::int64_t>(buffer.size())));
+      DWORD got = 0;
+      if (::ReadFile(input, buffer.data(), want, &got, nullptr) == 0 || got == 0) {
+        throw StreamError(READ_ERROR_MESSAGE);
+      }
+      output_->WriteBytes(buffer.data(), got);
+      remaining -= got;
+      copied(got);
+    }
+    return true;
+  }
 
   void Replace() override {
     output_->Close();

@@ -57,7 +57,7 @@ TEST_F(ZrpExtract, NothingAppearsOutsideTheFolderWithOrWithoutMkdirs) {
           "/SUB/../../ESCAPED2: has a component that leads out of the folder",
           mkdirs ? "" : "/NEW/DEEP/F.TXT: No such file or directory",
           "/LINK/THROUGH.TXT: leads out of the folder"}) {
-      if (!line.empty()) expectedErr += "zrp: " + out + line + "\n";
+      if (!line.empty()) expectedErr.append("zrp: ").append(out).append(line).append("\n");
     }
     EXPECT_EQ(run.err, expectedErr) << mkdirs;
     Files expected = {{"test.zrp", pack.Bytes()},

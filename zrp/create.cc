@@ -57,47 +57,52 @@ class Gathering {
              "is outside " + (folder_.empty() ? std::string("the current folder") : folder_));
       return;
     }
-    std::vector<std::string> components;
+    Node node{base_, {}, folder_.empty() ? "" : folder_};
     for (const fs::path& part : relative) {
-      if (!part.empty() && part != ".") components.push_back(Utf8(part));
+      if (!part.empty() && part != ".") node = Child(node, Utf8(part));
     }
-    Add(components);
+    Add(node);
   }
 
   bool Refused() const { return refused_; }
   std::vector<Input>& Inputs() { return inputs_; }
 
  private:
+  // A file or folder beneath the base folder.
+  struct Node {
+    fs::path path;
+    std::vector<std::string> components;  // of its path relative to the base folder
+    std::string display;                  // as messages name it: DIR/relative path
+  };
+
+  static Node Child(const Node& parent, const std::string& name) {
+    Node child{parent.path / PathFromUtf8(name), parent.components,
+               parent.display.empty() ? name : parent.display + "/" + name};
+    child.components.push_back(name);
+    return child;
+  }
+
   void Refuse(const std::string& display, const std::string& reason) {
     Complain(display, reason);
     refused_ = true;
   }
 
-  // The file or folder at `components` beneath the base folder.
-  void Add(const std::vector<std::string>& components) {
-    fs::path path = base_;
-    std::string relative;
-    for (const std::string& component : components) {
-      path /= PathFromUtf8(component);
-      relative += (relative.empty() ? "" : "/") + component;
-    }
-    const std::string display = folder_.empty()
-                                    ? (relative.empty() ? "." : relative)
-                                    : folder_ + (relative.empty() ? "" : "/" + relative);
-    const std::optional<FileFacts> facts = ExamineFile(Utf8(path));
+  void Add(const Node& node) {
+    const std::string path = Utf8(node.path);
+    const std::string display = node.display.empty() ? "." : node.display;
+    const std::optional<FileFacts> facts = ExamineFile(path);
     if (!facts) {
       Refuse(display, LastErrorText());
     } else if (facts->kind == FileKind::FOLDER) {
-      AddFolder(components, path, display, facts->id);
+      AddFolder(node, display, facts->id);
     } else if (facts->kind == FileKind::REGULAR) {
-      AddFile(components, path, display, *facts);
+      AddFile(node, path, display, *facts);
     } else {
       Refuse(display, "is neither a regular file nor a folder");
     }
   }
 
-  void AddFolder(const std::vector<std::string>& components, const fs::path& path,
-                 const std::string& display, const FileId& id) {
+  void AddFolder(const Node& node, const std::string& display, const FileId& id) {
     const auto [seen, isNew] = folders_.emplace(id, display);
     if (!isNew) {
       Refuse(display, "is a folder reached twice (it is also " + seen->second +
@@ -106,7 +111,7 @@ class Gathering {
     }
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator item(path, error), end; !error && item != end;
+    for (fs::directory_iterator item(node.path, error), end; !error && item != end;
          item.increment(error)) {
       names.push_back(Utf8(item->path().filename()));
     }
@@ -115,22 +120,19 @@ class Gathering {
       return;
     }
     std::sort(names.begin(), names.end());  // byte order, so the same inputs give the same pack
-    for (const std::string& name : names) {
-      std::vector<std::string> child = components;
-      child.push_back(name);
-      Add(child);
-    }
+    for (const std::string& name : names) Add(Child(node, name));
   }
 
-  void AddFile(const std::vector<std::string>& components, const fs::path& path,
-               const std::string& display, const FileFacts& facts) {
+  void AddFile(const Node& node, const std::string& path, const std::string& display,
+               const FileFacts& facts) {
     std::string name;
-    for (const std::string& component : components) {
+    for (const std::string& component : node.components) {
       if (component.find('\\') != std::string::npos) {
         Refuse(display, "holds a backslash, which a pack reads as a folder separator");
         return;
       }
-      name += (name.empty() ? "" : "\\") + component;
+      if (!name.empty()) name += '\\';
+      name += component;
     }
     const std::optional<std::string> encoded = EncodeName(name);
     if (!encoded) {
@@ -148,7 +150,7 @@ class Gathering {
     } else if (const auto [first, isNew] = names_.emplace(name, display); !isNew) {
       Refuse(display, "is given twice (also as " + first->second + ")");
     } else {
-      inputs_.push_back({name, Utf8(path), display, facts.size});
+      inputs_.push_back({name, path, display, facts.size});
     }
   }
 
@@ -180,15 +182,14 @@ bool WritePack(const std::string& packPath, const std::vector<Input>& inputs) {
     const auto headerBytes = HeaderBytes(header);
     output.WriteBytes(headerBytes.data(), static_cast<std::int64_t>(headerBytes.size()));
     for (const Input& input : inputs) {
-      const std::unique_ptr<InputFile> file = OpenForReading(input.path);
-      if (!file) {
-        const std::string reason = LastErrorText();
-        progress.Clear();
-        Complain(input.display, reason);
-        return false;
-      }
       try {
-        CopyCounted(*file, output, input.size, progress);
+        if (!pack.file->AppendFile(input.path, input.size,
+                                   [&progress](std::int64_t n) { progress.Add(n); })) {
+          const std::string reason = LastErrorText();
+          progress.Clear();
+          Complain(input.display, reason);
+          return false;
+        }
       } catch (const StreamError& failure) {
         if (std::string_view(failure.what()) != READ_ERROR_MESSAGE) throw;
         progress.Clear();

@@ -45,7 +45,9 @@ class Narration final : public ExtractionListener {
   std::string PathOf(std::size_t entry) const {
     std::string path = EntryPath(header_.names[entry]);
     path.erase(0, path.find_first_not_of('/'));
-    return options_.folder.empty() ? path : options_.folder + "/" + path;
+    if (options_.folder.empty()) return path;
+    const char last = options_.folder.back();
+    return options_.folder + (last == '/' || last == '\\' ? "" : "/") + path;
   }
 
   std::size_t Current() const { return current_; }
@@ -62,15 +64,6 @@ class Narration final : public ExtractionListener {
   std::size_t skipped_ = 0;
 };
 
-std::int64_t WantedBytes(const PackHeader& header, const ExtractOptions& options) {
-  const std::set<std::string> wanted(options.names.begin(), options.names.end());
-  std::int64_t total = 0;
-  for (std::size_t j = 0; j < header.entryCount; ++j) {
-    if (wanted.empty() || wanted.contains(header.names[j])) total += DataSize(header, j);
-  }
-  return total;
-}
-
 }  // namespace
 
 int Extract(const ExtractOptions& options) {
@@ -84,7 +77,8 @@ int Extract(const ExtractOptions& options) {
     return EXIT_FAILED;
   }
 
-  Progress progress(WantedBytes(header, options));
+  // The run reads the data of every entry, wanted or passed over.
+  Progress progress(DataStart(header, header.entryCount) - static_cast<std::int64_t>(HEADER_BYTES));
   Narration narration(header, options, progress);
   CountedInput counted(*pack->file, progress);
   // Counting costs nothing worth measuring, but without a display the pack goes in untouched.

@@ -1,7 +1,6 @@
 // The real program, driven through its console dialogs, on real files.
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -379,10 +378,9 @@ TEST_F(Extraction, ReadOnlyFileIsSkipped) {
   pack.WriteTo(packPath_);
   RunOptions options;
   if (::geteuid() == 0) {
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
+    const User nobody = LookUpUser("nobody");
     for (const fs::path& path : {out_, out_ / "LOCKED"}) {
-      ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+      ASSERT_EQ(::chown(path.c_str(), nobody.uid, nobody.gid), 0) << path;
     }
     options.user = "nobody";
   }

@@ -47,30 +47,6 @@ void Pipe(int fds[2]) {
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
 }
 
-// Who the program runs as, looked up before the fork; the binary is opened then too, so that
-// the user needs no right to the folders on the way to it.
-struct Identity {
-  uid_t uid = 0;
-  gid_t gid = 0;
-  std::string home;
-  int program = -1;
-};
-
-std::optional<Identity> IdentityOf(const std::optional<std::string>& user) {
-  if (!user) return std::nullopt;
-  passwd entry{};
-  passwd* found = nullptr;
-  std::string text(16384, '\0');
-  if (::getpwnam_r(user->c_str(), &entry, text.data(), text.size(), &found) != 0 ||
-      found == nullptr) {
-    throw std::runtime_error("no user " + *user);
-  }
-  Identity identity{entry.pw_uid, entry.pw_gid, entry.pw_dir, -1};
-  identity.program = ::open(UNZRP_BINARY, O_RDONLY | O_CLOEXEC);
-  if (identity.program < 0) throw std::runtime_error("cannot open " UNZRP_BINARY);
-  return identity;
-}
-
 // A shell starts a program with every signal at its default disposition and none blocked. The
 // test process may have been given other ones (a CI runner that ignores SIGPIPE, say), and exec
 // keeps an ignored signal ignored and the mask as it is.
@@ -83,13 +59,15 @@ void ResetSignals() {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-[[noreturn]] void StartChild(const RunOptions& options, const std::optional<Identity>& identity,
-                             int outFd, int errFd) {
+// `user`, when there is one, was looked up before the fork, and `program` opened then, so
+// that the user needs no right to the folders on the way to the binary.
+[[noreturn]] void StartChild(const RunOptions& options, const std::optional<User>& user,
+                             int program, int outFd, int errFd) {
   ::dup2(outFd, STDOUT_FILENO);
   ::dup2(errFd, STDERR_FILENO);
   ResetSignals();
-  if (identity && (::setgroups(0, nullptr) != 0 || ::setgid(identity->gid) != 0 ||
-                   ::setuid(identity->uid) != 0)) {
+  if (user &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(user->gid) != 0 || ::setuid(user->uid) != 0)) {
     ::_exit(126);
   }
   if (!options.startFolder.empty() && ::chdir(options.startFolder.c_str()) != 0) ::_exit(127);
@@ -100,14 +78,14 @@ void ResetSignals() {
   }
   if (options.home) {
     ::setenv("HOME", options.home->c_str(), 1);
-  } else if (identity) {
-    ::setenv("HOME", identity->home.c_str(), 1);
+  } else if (user) {
+    ::setenv("HOME", user->home.c_str(), 1);
   }
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
-  if (identity) {
+  if (user) {
     char* const argv[] = {const_cast<char*>(UNZRP_BINARY), nullptr};
-    ::fexecve(identity->program, argv, environ);
+    ::fexecve(program, argv, environ);
   } else {
     ::execl(UNZRP_BINARY, UNZRP_BINARY, static_cast<char*>(nullptr));
   }
@@ -116,6 +94,17 @@ void ResetSignals() {
 
 }  // namespace
 
+User LookUpUser(const std::string& name) {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::string text(16384, '\0');
+  if (::getpwnam_r(name.c_str(), &entry, text.data(), text.size(), &found) != 0 ||
+      found == nullptr) {
+    throw std::runtime_error("no user " + name);
+  }
+  return {entry.pw_uid, entry.pw_gid, entry.pw_dir};
+}
+
 std::string ProgramFolder() { return std::filesystem::path(UNZRP_BINARY).parent_path().string(); }
 
 RunResult RunProgram(const RunOptions& options) {
@@ -123,7 +112,13 @@ RunResult RunProgram(const RunOptions& options) {
   int err[2];
   Pipe(out);
   Pipe(err);
-  const std::optional<Identity> identity = IdentityOf(options.user);
+  std::optional<User> user;
+  int program = -1;
+  if (options.user) {
+    user = LookUpUser(*options.user);
+    program = ::open(UNZRP_BINARY, O_RDONLY | O_CLOEXEC);
+    if (program < 0) throw std::runtime_error("cannot open " UNZRP_BINARY);
+  }
   int in[2] = {-1, -1};
   int master = -1;
   pid_t pid = -1;
@@ -139,10 +134,10 @@ RunResult RunProgram(const RunOptions& options) {
     pid = ::fork();
     if (pid == 0) ::dup2(in[0], STDIN_FILENO);
   }
+  if (pid == 0) StartChild(options, user, program, out[1], err[1]);
+  if (program >= 0) ::close(program);
   if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) StartChild(options, identity, out[1], err[1]);
 
-  if (identity) ::close(identity->program);
   ::close(out[1]);
   ::close(err[1]);
   if (in[0] >= 0) ::close(in[0]);

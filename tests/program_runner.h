@@ -30,6 +30,15 @@ struct RunResult {
 
 RunResult RunProgram(const RunOptions& options);
 
+struct User {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string home;
+};
+
+// The user of that name in the system's user database; throws when there is none.
+User LookUpUser(const std::string& name);
+
 // The folder that holds the binary under test.
 std::string ProgramFolder();
 

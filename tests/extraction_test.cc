@@ -324,7 +324,7 @@ TEST_F(Extraction, FifoWhoseReaderGoesAwayIsAWriteFailure) {
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   std::string taken;
-  std::thread readOnceAndLeave([&] {
+  std::jthread readOnceAndLeave([&] {
     pollfd ready{reader, POLLIN, 0};
     if (::poll(&ready, 1, 10000) == 1) {
       std::string block(4096, '\0');

@@ -35,9 +35,12 @@ void ConsoleDialogs::Say(const std::string& text) {
 
 std::string ConsoleDialogs::Ask(const std::string& title, Want want) {
   for (;;) {
-    Say(title + " ");
+    Say(title + ": ");
     std::string line;
-    if (!std::getline(std::cin, line)) return {};
+    if (!std::getline(std::cin, line)) {
+      Say("\n");  // end of input typed on the terminal leaves the cursor after the prompt
+      return {};
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return {};
 

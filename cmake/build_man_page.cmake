@@ -1,5 +1,4 @@
-# Turns the scdoc page SOURCE into roff at ROFF, and into ROFF.gz when GZIP is given: -n keeps
-# the file's name and time out of the archive, so that the same page always gives the same bytes.
+# Turns the scdoc page SOURCE into roff at ROFF, and into ROFF.gz as well when GZIP is given.
 execute_process(COMMAND ${SCDOC} INPUT_FILE ${SOURCE} OUTPUT_FILE ${ROFF} ERROR_VARIABLE error
   RESULT_VARIABLE failed)
 if(failed)
@@ -7,6 +6,7 @@ if(failed)
   message(FATAL_ERROR "scdoc: ${SOURCE}: ${error}")
 endif()
 if(GZIP)
-  execute_process(COMMAND ${GZIP} -9n -c INPUT_FILE ${ROFF} OUTPUT_FILE ${ROFF}.gz
-    COMMAND_ERROR_IS_FATAL ANY)
+  set(INPUT ${ROFF})
+  set(OUTPUT ${ROFF}.gz)
+  include(${CMAKE_CURRENT_LIST_DIR}/gzip_file.cmake)
 endif()

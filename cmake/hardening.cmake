@@ -24,3 +24,12 @@ if(UNZRP_SANITIZE)
   add_compile_options(${UNZRP_SANITIZER_FLAGS})
   add_link_options(${UNZRP_SANITIZER_FLAGS})
 endif()
+
+# Other builds get the hardening of a distribution's own packages: buffer functions checked
+# where the compiler knows the size (_FORTIFY_SOURCE; it needs optimisation), and the table of
+# resolved symbols made read-only before the program runs (-z relro -z now).
+if(NOT UNZRP_SANITIZE AND NOT WIN32 AND NOT MSVC)
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
+                      $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()

@@ -89,24 +89,25 @@ TEST_F(ConsoleDialogs, OnATerminalPromptsAndReasonsGoToTheTerminalOnly) {
 
 TEST_F(ConsoleDialogs, OnATerminalEndOfInputEndsThePromptsLine) {
   const std::string endOfInput = "\x04";  // Ctrl-D, the terminal's end of input
-  const struct {
+  struct Case {
     std::string input;
-    std::string terminal;
-  } cases[] = {
+    std::string terminal;  // what the program writes there
+  };
+  const Case cases[] = {
       {endOfInput, "Open QUARN1.ZRP: \n"},
       {pack_ + "\n" + endOfInput, "Open QUARN1.ZRP: Select folder to extract files to...: \n"},
       // An empty line cancels too, but the terminal has ended that line itself.
       {"\n", "Open QUARN1.ZRP: "},
   };
-  for (const auto& [input, terminal] : cases) {
+  for (const Case& c : cases) {
     RunOptions options;
     options.terminal = true;
-    options.input = input;
+    options.input = c.input;
     const RunResult run = RunProgram(options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.terminal, terminal);
+    EXPECT_EQ(run.terminal, c.terminal);
     EXPECT_EQ(FilesIn(out_), Files{});
   }
 }

@@ -3,13 +3,16 @@
 # Debian wants it) into share/man/manSECTION with the component (`program` unless told), and,
 # with BUILD_TESTING, adds the test ManPage.NAME.SECTION: `man --warnings -l` on the built page
 # prints nothing. Without scdoc the pages are neither built nor installed, and CMake says so.
-find_program(UNZRP_SCDOC scdoc)
-find_program(UNZRP_GZIP gzip)
-find_program(UNZRP_MAN man)
-if(UNZRP_SCDOC)
-  message(STATUS "scdoc found: building the man pages")
-else()
-  message(STATUS "scdoc not found (Debian: scdoc): the man pages are not built")
+# Windows has no man pages.
+if(NOT WIN32)
+  find_program(UNZRP_SCDOC scdoc)
+  find_program(UNZRP_GZIP gzip)
+  find_program(UNZRP_MAN man)
+  if(UNZRP_SCDOC)
+    message(STATUS "scdoc found: building the man pages")
+  else()
+    message(STATUS "scdoc not found (Debian: scdoc): the man pages are not built")
+  endif()
 endif()
 
 function(unzrp_add_man_page source)
@@ -17,7 +20,7 @@ function(unzrp_add_man_page source)
   if(NOT arg_COMPONENT)
     set(arg_COMPONENT program)
   endif()
-  if(NOT UNZRP_SCDOC)
+  if(WIN32 OR NOT UNZRP_SCDOC)
     return()
   endif()
   get_filename_component(source ${source} ABSOLUTE)

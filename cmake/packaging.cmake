@@ -40,57 +40,65 @@ else()
   set(CPACK_COMPONENTS_ALL program)
 endif()
 
-# Every package carries, in usr/share/doc/PACKAGE, the license as a machine-readable copyright
-# file and the changelog, gzipped. The copyright file is made from LICENSE.
-set(UNZRP_CHANGELOG ${PROJECT_SOURCE_DIR}/docs/changelog)
-file(STRINGS ${UNZRP_CHANGELOG} changelog_top LIMIT_COUNT 1)
-if(NOT changelog_top MATCHES "^unzrp \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "docs/changelog: its first entry is not for version ${PROJECT_VERSION}")
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/LICENSE ${UNZRP_CHANGELOG})
-
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE license_lines)
-list(POP_FRONT license_lines)  # "MIT License": the License field names it
-list(FILTER license_lines EXCLUDE REGEX "^Copyright ")
-set(license_text "")
-foreach(line IN LISTS license_lines)
-  if(line STREQUAL "")
-    string(APPEND license_text " .\n")
-  else()
-    string(APPEND license_text " ${line}\n")
+# The Debian packages' documents; Windows has none of them.
+if(UNIX)
+  # Every package carries, in usr/share/doc/PACKAGE, the license as a machine-readable copyright
+  # file and the changelog, gzipped. The copyright file is made from LICENSE.
+  set(UNZRP_CHANGELOG ${PROJECT_SOURCE_DIR}/docs/changelog)
+  file(STRINGS ${UNZRP_CHANGELOG} changelog_top LIMIT_COUNT 1)
+  if(NOT changelog_top MATCHES "^unzrp \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "docs/changelog: its first entry is not for version ${PROJECT_VERSION}")
   endif()
-endforeach()
-string(REGEX REPLACE "^ \\.\n" "" license_text "${license_text}")
-set(UNZRP_COPYRIGHT ${PROJECT_BINARY_DIR}/package/copyright)
-file(WRITE ${UNZRP_COPYRIGHT}
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: unzrp
-Upstream-Contact: ${UNZRP_CONTACT}
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/LICENSE ${UNZRP_CHANGELOG})
 
-Files: *
-Copyright: 2026 unzrp developers
-License: Expat
-${license_text}")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE license_lines)
+  list(POP_FRONT license_lines)  # "MIT License": the License field names it
+  list(FILTER license_lines EXCLUDE REGEX "^Copyright ")
+  set(license_text "")
+  foreach(line IN LISTS license_lines)
+    if(line STREQUAL "")
+      string(APPEND license_text " .\n")
+    else()
+      string(APPEND license_text " ${line}\n")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "^ \\.\n" "" license_text "${license_text}")
+  set(UNZRP_COPYRIGHT ${PROJECT_BINARY_DIR}/package/copyright)
+  file(WRITE ${UNZRP_COPYRIGHT}
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+    "Upstream-Name: unzrp\n"
+    "Upstream-Contact: ${UNZRP_CONTACT}\n"
+    "\n"
+    "Files: *\n"
+    "Copyright: 2026 unzrp developers\n"
+    "License: Expat\n"
+    "${license_text}")
 
-find_program(UNZRP_GZIP gzip REQUIRED)
-set(changelog_gz ${PROJECT_BINARY_DIR}/package/changelog.gz)
-add_custom_command(OUTPUT ${changelog_gz}
-  COMMAND ${CMAKE_COMMAND} -DGZIP=${UNZRP_GZIP} -DINPUT=${UNZRP_CHANGELOG} -DOUTPUT=${changelog_gz}
-          -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
-  DEPENDS ${UNZRP_CHANGELOG} VERBATIM)
-add_custom_target(unzrp_changelog ALL DEPENDS ${changelog_gz})
+  find_program(UNZRP_GZIP gzip)
+  if(UNZRP_GZIP)
+    set(changelog ${PROJECT_BINARY_DIR}/package/changelog.gz)
+    add_custom_command(OUTPUT ${changelog}
+      COMMAND ${CMAKE_COMMAND} -DGZIP=${UNZRP_GZIP} -DINPUT=${UNZRP_CHANGELOG} -DOUTPUT=${changelog}
+              -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+      DEPENDS ${UNZRP_CHANGELOG} VERBATIM)
+    add_custom_target(unzrp_changelog ALL DEPENDS ${changelog})
+  else()
+    set(changelog ${UNZRP_CHANGELOG})
+    message(STATUS "gzip not found: the packages' changelog is not compressed, as Debian wants it")
+  endif()
 
-foreach(component IN LISTS CPACK_COMPONENTS_ALL)
-  string(TOUPPER ${component} upper)
-  set(package ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
-  install(FILES ${UNZRP_COPYRIGHT} ${changelog_gz}
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-endforeach()
+  foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+    string(TOUPPER ${component} upper)
+    set(package ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
+    install(FILES ${UNZRP_COPYRIGHT} ${changelog}
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  endforeach()
 
-# What lintian is told to leave unsaid, each with its reason in the file.
-if(TARGET unzrp_gtk)
-  install(FILES ${PROJECT_SOURCE_DIR}/platform/unzrp-gtk.lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME unzrp-gtk COMPONENT gtk)
+  # What lintian is told to leave unsaid, each with its reason in the file.
+  if(TARGET unzrp_gtk)
+    install(FILES ${PROJECT_SOURCE_DIR}/platform/unzrp-gtk.lintian-overrides
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME unzrp-gtk COMPONENT gtk)
+  endif()
 endif()
 include(CPack)

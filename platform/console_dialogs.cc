@@ -37,10 +37,12 @@ std::string ConsoleDialogs::Ask(const std::string& title, Want want) {
   for (;;) {
     Say(title + ": ");
     std::string line;
+    // End of input typed on the terminal (Ctrl-D) leaves the cursor on the prompt's line.
     if (!std::getline(std::cin, line)) {
-      Say("\n");  // end of input typed on the terminal leaves the cursor after the prompt
+      Say("\n");
       return {};
     }
+    if (std::cin.eof()) Say("\n");  // an answer ended by Ctrl-D rather than Return
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return {};
 

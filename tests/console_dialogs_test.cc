@@ -96,6 +96,9 @@ TEST_F(ConsoleDialogs, OnATerminalEndOfInputEndsThePromptsLine) {
   const Case cases[] = {
       {endOfInput, "Open QUARN1.ZRP: \n"},
       {pack_ + "\n" + endOfInput, "Open QUARN1.ZRP: Select folder to extract files to...: \n"},
+      // An answer ended by Ctrl-D, then the end of input.
+      {"nosuch" + endOfInput + endOfInput,
+       "Open QUARN1.ZRP: \nNo such file or folder: nosuch\nOpen QUARN1.ZRP: \n"},
       // An empty line cancels too, but the terminal has ended that line itself.
       {"\n", "Open QUARN1.ZRP: "},
   };

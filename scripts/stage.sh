@@ -35,8 +35,8 @@ stage() {
   local summary=
   if [ -n "$found" ]; then
     summary=$(grep -E "$found" "$log" |
-      sed 's/^[[:space:]]*\(-- \)\{0,1\}//; s/[[:space:]]\{1,\}/ /g' | paste -s -d ';' |
-      sed 's/;/; /g')
+      sed 's/^[[:space:]]*\(-- \)\{0,1\}//; s/[[:space:]]\{1,\}/ /g' | paste -s |
+      sed 's/\t/; /g')
   fi
   echo "== $name: ok, $took s${summary:+: $summary}"
 }

@@ -10,9 +10,9 @@
 namespace unzrp {
 
 // Prepares the process for a command-line run and returns its arguments, the program's name
-// first, as UTF-8. A file-size limit then makes a write fail (EFBIG) rather than end the
-// process. On Windows the arguments come from the wide command line, so names outside the ANSI
-// code page arrive whole.
+// first, as UTF-8. A file-size limit or a pipe whose reader has gone then makes a write fail
+// (EFBIG, EPIPE) rather than end the process; the working directory is left as it is. On Windows
+// the arguments come from the wide command line, so names outside the ANSI code page arrive whole.
 std::vector<std::string> StartCommandLine(int argc, char** argv);
 
 // Writes UTF-8 text to standard output or standard error: on a Windows console as Unicode, to

@@ -7,7 +7,10 @@
 namespace unzrp {
 
 std::vector<std::string> StartCommandLine(int argc, char** argv) {
+  // As StartUp does: a write past a file-size limit or into a pipe whose reader has gone then
+  // fails as a write (EFBIG, EPIPE), which zrp reports, instead of ending the process unheard.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   return {argv, argv + argc};
 }
 

@@ -71,7 +71,7 @@ class PosixReplacingFile final : public ReplacingFile {
       remaining -= put;
       copied(put);
     }
-    if (remaining > 0) CopyThroughBuffer(input.Fd(), remaining, copied);
+    if (remaining > 0) CopyThroughBuffer(input, remaining, copied);
     return true;
   }
 
@@ -82,13 +82,13 @@ class PosixReplacingFile final : public ReplacingFile {
   }
 
  private:
-  void CopyThroughBuffer(int input, std::int64_t size,
+  void CopyThroughBuffer(const ReadOnlyFile& input, std::int64_t size,
                          const std::function<void(std::int64_t)>& copied) {
     std::array<std::byte, IO_BUFFER_BYTES> buffer;  // always read into before it is written
     for (std::int64_t remaining = size; remaining > 0;) {
       const auto want =
           static_cast<std::size_t>(std::min(remaining, static_cast<std::int64_t>(buffer.size())));
-      const ssize_t got = ::read(input, buffer.data(), want);
+      const ssize_t got = ::read(input.Fd(), buffer.data(), want);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) throw StreamError(READ_ERROR_MESSAGE);
       output_->WriteThrough(buffer.data(), static_cast<std::size_t>(got));

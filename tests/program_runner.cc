@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -84,10 +85,9 @@ void ResetSignals() {
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   if (!options.argv.empty()) {
-    std::vector<char*> argv;
-    for (const std::string& argument : options.argv)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv(options.argv.size() + 1, nullptr);
+    std::transform(options.argv.begin(), options.argv.end(), argv.begin(),
+                   [](const std::string& argument) { return const_cast<char*>(argument.c_str()); });
     ::execv(argv[0], argv.data());
   } else if (user) {
     char* const argv[] = {const_cast<char*>(UNZRP_BINARY), nullptr};

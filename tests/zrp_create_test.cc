@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 
 #include "tests/pack_builder.h"
@@ -22,8 +24,9 @@ using Files = std::map<std::string, std::string>;
 // What is in a folder, files and all, by name: no temporary file may be left beside a pack.
 std::vector<std::string> NamesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(folder))
-    names.push_back(Utf8(item.path().filename()));
+  std::transform(fs::directory_iterator(folder), fs::directory_iterator(),
+                 std::back_inserter(names),
+                 [](const fs::directory_entry& item) { return Utf8(item.path().filename()); });
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -52,10 +55,12 @@ TEST(ZrpCreate, RoundTripThroughUnzrpAndZrpExtract) {
 
   const RunResult list = Zrp({"list", "--json", pack});
   ASSERT_EQ(list.status, 0);
+  const nlohmann::json listed = nlohmann::json::parse(list.out);
   std::vector<std::pair<std::string, int>> entries;
-  for (const auto& entry : nlohmann::json::parse(list.out)) {
-    entries.emplace_back(entry["name"], entry["size"]);
-  }
+  std::transform(listed.begin(), listed.end(), std::back_inserter(entries),
+                 [](const nlohmann::json& entry) {
+                   return std::pair<std::string, int>(entry["name"], entry["size"]);
+                 });
   EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{{"CAF\xC3\x89.TXT", 19},
                                                                {"EMPTY", 0},
                                                                {"README.TXT", 6},

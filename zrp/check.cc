@@ -1,4 +1,5 @@
 // zrp check: whether unzrp would extract the pack whole, entry by entry, without writing a byte.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string_view>
@@ -26,10 +27,9 @@ std::vector<std::string_view> ComponentsOf(std::string_view name) {
 std::string RefusalOf(const std::string& name) {
   if (name.empty()) return "its name is empty";
   const std::vector<std::string_view> components = ComponentsOf(name);
-  for (const std::string_view component : components) {
-    if (ComponentLeavesFolder(component)) {
-      return "the component " + Quoted(component) + " leads out of the folder";
-    }
+  const auto leaving = std::find_if(components.begin(), components.end(), ComponentLeavesFolder);
+  if (leaving != components.end()) {
+    return "the component " + Quoted(*leaving) + " leads out of the folder";
   }
   const std::string_view last = components.back();
   if (last.empty() || last == ".") return "its name is a folder's, not a file's";

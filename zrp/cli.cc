@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include <sstream>
+#include <algorithm>
 
 #include "platform/command_line.h"
 #include "zrp/commands.h"
@@ -70,9 +70,9 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
   }
   createCommand->footer(std::string(CREATE_NOTE) + "\n\n" + EXIT_STATUSES);
 
-  std::vector<const char*> argv;
-  argv.reserve(arguments.size());
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  std::vector<const char*> argv(arguments.size());
+  std::transform(arguments.begin(), arguments.end(), argv.begin(),
+                 [](const std::string& argument) { return argument.c_str(); });
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::CallForHelp&) {

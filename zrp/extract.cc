@@ -81,9 +81,9 @@ int Extract(const ExtractOptions& options) {
   Progress progress(DataStart(header, header.entryCount) - static_cast<std::int64_t>(HEADER_BYTES));
   Narration narration(header, options, progress);
   CountedInput counted(*pack->file, progress);
-  // Counting costs nothing worth measuring, but without a display the pack goes in untouched.
-  InputStream& source = progress.Shown() ? static_cast<InputStream&>(counted) : *pack->file;
   try {
+    // Counting costs nothing worth measuring, but without a display the pack goes in untouched.
+    InputStream& source = progress.Shown() ? static_cast<InputStream&>(counted) : *pack->file;
     ExtractEntries(source, header, *folder, pack->file->Id(),
                    {.makeFolders = options.makeFolders, .listener = &narration});
   } catch (const StreamError& failure) {

@@ -71,12 +71,19 @@ for name in 'A:B' '... ' 'OK'; do printf '%s' "$name" >"$scratch/odd/$name"; don
 "$host/zrp" create -C "$scratch/odd" "$scratch/odd.zrp" .
 out=$(WindowsPath "$scratch/odd-out")
 Zrp extract -C "$out" "$(WindowsPath "$scratch/odd.zrp")"
-Expect "refusals" 1 "zrp: $out/... : has a component that leads out of the folder
-zrp: $out/A:B: has a component that leads out of the folder
+Expect "refusals" 1 "zrp: $out\\... : has a component that leads out of the folder
+zrp: $out\\A:B: has a component that leads out of the folder
 "
 [ "$(ls -A "$scratch/odd-out")" = OK ] || Fail "refusals: $(ls -A "$scratch/odd-out")"
 Zrp check "$(WindowsPath "$scratch/odd.zrp")"
 [ "$status" = 1 ] || Fail "check: status $status"
+# What Wine shows of such names on the Linux side, create refuses to store.
+odd=$(WindowsPath "$scratch/odd")
+Zrp create -C "$odd" "$(WindowsPath "$scratch/refused.zrp")" .
+Expect "create refusals" 2 "zrp: $odd\\... : its name would never be extracted: a component leads out of the folder
+zrp: $odd\\A:B: its name would never be extracted: a component leads out of the folder
+"
+[ ! -e "$scratch/refused.zrp" ] || Fail "create refusals: a pack was written"
 
 if [ "$failures" -ne 0 ]; then
   echo "zrp.exe: $failures failure(s)" >&2

@@ -11,6 +11,7 @@
 #include "extract/entry_path.h"
 #include "pack/pack_writer.h"
 #include "platform/file_facts.h"
+#include "platform/path_rules.h"
 #include "platform/replacing_file.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -34,6 +35,12 @@ std::string Utf8(const fs::path& path) {
 }
 
 fs::path PathFromUtf8(const std::string& text) { return std::u8string(text.begin(), text.end()); }
+
+#ifdef _WIN32
+constexpr const wchar_t* SEPARATORS = L"\\/";
+#else
+constexpr const char* SEPARATORS = "/";
+#endif
 
 struct IdOrder {
   bool operator()(const FileId& a, const FileId& b) const {
@@ -77,7 +84,7 @@ class Gathering {
 
   static Node Child(const Node& parent, const std::string& name) {
     Node child{parent.path / PathFromUtf8(name), parent.components,
-               parent.display.empty() ? name : parent.display + "/" + name};
+               PathInFolder(parent.display, name)};
     child.components.push_back(name);
     return child;
   }
@@ -113,14 +120,27 @@ class Gathering {
     std::error_code error;
     for (fs::directory_iterator item(node.path, error), end; !error && item != end;
          item.increment(error)) {
-      names.push_back(Utf8(item->path().filename()));
+      // The text after the last separator, not filename(): on Windows a name that holds a ":"
+      // would be read as a drive.
+      const auto& native = item->path().native();
+      const std::size_t separator = native.find_last_of(SEPARATORS);
+      names.push_back(Utf8(fs::path(native.substr(separator + 1))));
     }
     if (error) {
       Refuse(display, error.message());
       return;
     }
     std::sort(names.begin(), names.end());  // byte order, so the same inputs give the same pack
-    for (const std::string& name : names) Add(Child(node, name));
+    for (const std::string& name : names) {
+      // Windows reads some names as another file's ("... " as the folder itself): refused
+      // before the system is asked about them.
+      if (ComponentLeavesFolder(name)) {
+        Refuse(PathInFolder(node.display, name),
+               "its name would never be extracted: a component leads out of the folder");
+      } else {
+        Add(Child(node, name));
+      }
+    }
   }
 
   void AddFile(const Node& node, const std::string& path, const std::string& display,

@@ -45,9 +45,7 @@ class Narration final : public ExtractionListener {
   std::string PathOf(std::size_t entry) const {
     std::string path = EntryPath(header_.names[entry]);
     path.erase(0, path.find_first_not_of('/'));
-    if (options_.folder.empty()) return path;
-    const char last = options_.folder.back();
-    return options_.folder + (last == '/' || last == '\\' ? "" : "/") + path;
+    return PathInFolder(options_.folder, path);
   }
 
   std::size_t Current() const { return current_; }

@@ -1,6 +1,8 @@
 #include "zrp/messages.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/command_line.h"
 
@@ -22,6 +24,15 @@ std::string Quoted(std::string_view name) {
   text += name;
   text += '"';
   return text;
+}
+
+std::string PathInFolder(const std::string& folder, std::string relative) {
+  constexpr auto SEPARATOR = static_cast<char>(std::filesystem::path::preferred_separator);
+  std::replace(relative.begin(), relative.end(), '/', SEPARATOR);
+  if (folder.empty()) return relative;
+  if (relative.empty()) return folder;
+  const char last = folder.back();
+  return folder + (last == '/' || last == SEPARATOR ? "" : std::string(1, SEPARATOR)) + relative;
 }
 
 }  // namespace unzrp::zrp

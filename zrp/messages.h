@@ -13,4 +13,8 @@ void Complain(std::string_view file, std::string_view reason);
 // A stored name as a message shows it: in double quotes, as stored.
 std::string Quoted(std::string_view name);
 
+// A path beneath `folder` as a message shows it, with the system's own separator ("\" on
+// Windows) where one is added; `relative` has "/" between its components.
+std::string PathInFolder(const std::string& folder, std::string relative);
+
 }  // namespace unzrp::zrp

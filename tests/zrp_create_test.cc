@@ -151,7 +151,7 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
          fs::create_directory_symlink("..", src / "D" / "UP");
        },
        {"D"},
-       "src/D/UP/D: is a folder reached twice (it is also src/D): a link leads back to it"},
+       "src/D/UP/D: is a folder reached twice, through a link (it is also src/D)"},
       {"a link to nothing",
        [](const fs::path& src) { fs::create_symlink("nosuch", src / "GONE"); },
        {"."},

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <set>
+#include <tuple>
 #include <vector>
 
 #include "extract/entry_path.h"
@@ -112,8 +112,8 @@ class Gathering {
   void AddFolder(const Node& node, const std::string& display, const FileId& id) {
     const auto [seen, isNew] = folders_.emplace(id, display);
     if (!isNew) {
-      Refuse(display, "is a folder reached twice (it is also " + seen->second +
-                          "): a link leads back to it");
+      Refuse(display,
+             "is a folder reached twice, through a link (it is also " + seen->second + ")");
       return;
     }
     std::vector<std::string> names;

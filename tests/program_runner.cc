@@ -84,16 +84,16 @@ void ResetSignals() {
   }
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
+  std::vector<char*> argv = {const_cast<char*>(UNZRP_BINARY), nullptr};
   if (!options.argv.empty()) {
-    std::vector<char*> argv(options.argv.size() + 1, nullptr);
+    argv.assign(options.argv.size() + 1, nullptr);
     std::transform(options.argv.begin(), options.argv.end(), argv.begin(),
                    [](const std::string& argument) { return const_cast<char*>(argument.c_str()); });
-    ::execv(argv[0], argv.data());
-  } else if (user) {
-    char* const argv[] = {const_cast<char*>(UNZRP_BINARY), nullptr};
-    ::fexecve(program, argv, environ);
+  }
+  if (user) {
+    ::fexecve(program, argv.data(), environ);
   } else {
-    ::execl(UNZRP_BINARY, UNZRP_BINARY, static_cast<char*>(nullptr));
+    ::execv(argv[0], argv.data());
   }
   ::_exit(127);
 }
@@ -122,8 +122,9 @@ RunResult RunProgram(const RunOptions& options) {
   int program = -1;
   if (options.user) {
     user = LookUpUser(*options.user);
-    program = ::open(UNZRP_BINARY, O_RDONLY | O_CLOEXEC);
-    if (program < 0) throw std::runtime_error("cannot open " UNZRP_BINARY);
+    const std::string binary = options.argv.empty() ? UNZRP_BINARY : options.argv[0];
+    program = ::open(binary.c_str(), O_RDONLY | O_CLOEXEC);
+    if (program < 0) throw std::runtime_error("cannot open " + binary);
   }
   int in[2] = {-1, -1};
   int master = -1;

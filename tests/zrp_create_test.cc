@@ -1,6 +1,7 @@
 // zrp create: packs that unzrp and zrp extract give back byte for byte, and every refusal.
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -198,6 +199,32 @@ TEST(ZrpCreate, FailedWriteLeavesTheEarlierPackAndNoTemporaryFile) {
   const RunResult run = Zrp({"create", "OLD.zrp", "src"}, options);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "zrp: OLD.zrp: File too large\n");
+  EXPECT_EQ(ReadFile(root.Path() / "OLD.zrp"), old);
+  EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"OLD.zrp", "src"}));
+}
+
+// Root may read any file, so as root zrp runs as an ordinary user who owns the folders and
+// cannot read one input.
+TEST(ZrpCreate, UnreadableInputLeavesTheEarlierPackAndNoTemporaryFile) {
+  TempFolder root;
+  const fs::path src = root.Path() / "src";
+  fs::create_directory(src);
+  WriteFile(src / "A", "readable");
+  WriteFile(src / "SECRET", "unreadable");
+  const std::string old = "an earlier pack";
+  WriteFile(root.Path() / "OLD.zrp", old);
+  RunOptions options = StartedIn(root.Path());
+  if (::geteuid() == 0) {
+    const User nobody = LookUpUser("nobody");
+    for (const fs::path& path : {root.Path(), src, src / "A", root.Path() / "OLD.zrp"}) {
+      ASSERT_EQ(::chown(path.c_str(), nobody.uid, nobody.gid), 0) << path;
+    }
+    options.user = "nobody";
+  }
+  fs::permissions(src / "SECRET", fs::perms::none);
+  const RunResult run = Zrp({"create", "OLD.zrp", "src"}, options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "zrp: src/SECRET: Permission denied\n");
   EXPECT_EQ(ReadFile(root.Path() / "OLD.zrp"), old);
   EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"OLD.zrp", "src"}));
 }

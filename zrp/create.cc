@@ -38,8 +38,10 @@ fs::path PathFromUtf8(const std::string& text) { return std::u8string(text.begin
 
 #ifdef _WIN32
 constexpr const wchar_t* SEPARATORS = L"\\/";
+constexpr const char* SEPARATORS_UTF8 = "\\/";
 #else
 constexpr const char* SEPARATORS = "/";
+constexpr const char* SEPARATORS_UTF8 = "/";
 #endif
 
 struct IdOrder {
@@ -53,21 +55,27 @@ class Gathering {
   Gathering(const std::string& folder, std::optional<FileId> pack)
       : folder_(folder),
         base_(fs::absolute(PathFromUtf8(folder.empty() ? "." : folder)).lexically_normal()),
+        basePath_(Utf8(base_)),
         pack_(pack) {}
 
   void AddArgument(const std::string& argument) {
-    const fs::path given = PathFromUtf8(argument);
-    const fs::path full = (given.is_absolute() ? given : base_ / given).lexically_normal();
-    const fs::path relative = full.lexically_relative(base_);
-    if (relative.empty() || *relative.begin() == "..") {
-      Refuse(argument,
-             "is outside " + (folder_.empty() ? std::string("the current folder") : folder_));
-      return;
+    std::vector<std::string> components;
+    if (!SimpleComponents(argument, components)) {
+      const fs::path given = PathFromUtf8(argument);
+      const fs::path full = (given.is_absolute() ? given : base_ / given).lexically_normal();
+      const fs::path relative = full.lexically_relative(base_);
+      if (relative.empty() || *relative.begin() == "..") {
+        Refuse(argument,
+               "is outside " + (folder_.empty() ? std::string("the current folder") : folder_));
+        return;
+      }
+      components.clear();
+      for (const fs::path& part : relative) {
+        if (!part.empty() && part != ".") components.push_back(Utf8(part));
+      }
     }
-    Node node{base_, {}, folder_.empty() ? "" : folder_};
-    for (const fs::path& part : relative) {
-      if (!part.empty() && part != ".") node = Child(node, Utf8(part));
-    }
+    Node node{basePath_, {}, folder_};
+    for (const std::string& component : components) node = Child(node, component);
     Add(node);
   }
 
@@ -75,15 +83,34 @@ class Gathering {
   std::vector<Input>& Inputs() { return inputs_; }
 
  private:
+  // The components of a relative path that names no "..", no root and no drive, as most do:
+  // those need no resolution against DIR. False for any other path.
+  static bool SimpleComponents(const std::string& path, std::vector<std::string>& components) {
+    if (path.empty() || fs::path(PathFromUtf8(path)).has_root_name() ||
+        path.find_first_of(SEPARATORS_UTF8) == 0) {
+      return false;
+    }
+    std::string_view rest = path;
+    for (;;) {
+      const std::size_t separator = rest.find_first_of(SEPARATORS_UTF8);
+      const std::string_view component = rest.substr(0, separator);
+      if (component == "..") return false;
+      if (!component.empty() && component != ".") components.emplace_back(component);
+      if (separator == std::string_view::npos) return true;
+      rest.remove_prefix(separator + 1);
+    }
+  }
+
   // A file or folder beneath the base folder.
   struct Node {
-    fs::path path;
+    std::string path;                     // UTF-8
     std::vector<std::string> components;  // of its path relative to the base folder
     std::string display;                  // as messages name it: DIR/relative path
   };
 
   static Node Child(const Node& parent, const std::string& name) {
-    Node child{parent.path / PathFromUtf8(name), parent.components,
+    const bool rooted = !parent.path.empty() && parent.path.back() == '/';  // "/", "C:/"
+    Node child{parent.path + (rooted ? "" : "/") + name, parent.components,
                PathInFolder(parent.display, name)};
     child.components.push_back(name);
     return child;
@@ -95,15 +122,14 @@ class Gathering {
   }
 
   void Add(const Node& node) {
-    const std::string path = Utf8(node.path);
     const std::string display = node.display.empty() ? "." : node.display;
-    const std::optional<FileFacts> facts = ExamineFile(path);
+    const std::optional<FileFacts> facts = ExamineFile(node.path);
     if (!facts) {
       Refuse(display, LastErrorText());
     } else if (facts->kind == FileKind::FOLDER) {
       AddFolder(node, display, facts->id);
     } else if (facts->kind == FileKind::REGULAR) {
-      AddFile(node, path, display, *facts);
+      AddFile(node, display, *facts);
     } else {
       Refuse(display, "is neither a regular file nor a folder");
     }
@@ -118,7 +144,7 @@ class Gathering {
     }
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator item(node.path, error), end; !error && item != end;
+    for (fs::directory_iterator item(PathFromUtf8(node.path), error), end; !error && item != end;
          item.increment(error)) {
       // The text after the last separator, not filename(): on Windows a name that holds a ":"
       // would be read as a drive.
@@ -143,8 +169,7 @@ class Gathering {
     }
   }
 
-  void AddFile(const Node& node, const std::string& path, const std::string& display,
-               const FileFacts& facts) {
+  void AddFile(const Node& node, const std::string& display, const FileFacts& facts) {
     std::string name;
     for (const std::string& component : node.components) {
       if (component.find('\\') != std::string::npos) {
@@ -170,12 +195,13 @@ class Gathering {
     } else if (const auto [first, isNew] = names_.emplace(name, display); !isNew) {
       Refuse(display, "is given twice (also as " + first->second + ")");
     } else {
-      inputs_.push_back({name, path, display, facts.size});
+      inputs_.push_back({name, node.path, display, facts.size});
     }
   }
 
   std::string folder_;
   fs::path base_;
+  std::string basePath_;  // UTF-8
   std::optional<FileId> pack_;
   std::map<FileId, std::string, IdOrder> folders_;
   std::map<std::string, std::string> names_;

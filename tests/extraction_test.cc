@@ -106,6 +106,51 @@ TEST_F(Extraction, SkipsEntriesThatCannotBeCreatedAndPassesTheirBytesOver) {
             (Files{{"out/KEPT", "its own bytes"}, {"test.zrp", pack.Bytes()}}));
 }
 
+// Links already in the chosen folder: whatever an entry's name, nothing outside the folder is
+// created or changed; a link that stays inside is followed.
+TEST_F(Extraction, NeverWritesThroughALinkThatLeadsOutOfTheFolder) {
+  const fs::path outside = root_.Path() / "outside";
+  fs::create_directories(outside);
+  WriteFile(outside / "victim", "keep");
+  fs::create_directories(out_ / "sub");
+  WriteFile(out_ / "sub" / "old", "old");
+  const struct {
+    const char* link;
+    std::string target;
+    const char* entry;
+    const char* landsAt;  // beneath the folder, or null when it must be skipped
+  } cases[] = {
+      {"SND", "../outside", "SND\\escaped.txt", nullptr},
+      {"ABS", outside.string(), "ABS/escaped.txt", nullptr},
+      {"DANGLING", "../outside/new", "DANGLING", nullptr},
+      {"VICTIM", "../outside/victim", "VICTIM", nullptr},
+      {"UP", "..", "UP/escaped.txt", nullptr},
+      {"INSIDE", "sub", "INSIDE\\in.txt", "sub/in.txt"},
+      {"ALIAS", "sub/old", "ALIAS", "sub/old"},
+  };
+  PackBuilder pack;
+  Files expected{{"sub/old", "old"}};
+  for (const auto& c : cases) {
+    fs::create_symlink(c.target, out_ / c.link);
+    pack.Add(c.entry, std::string("bytes of ") + c.entry);
+    if (c.landsAt != nullptr) expected[c.landsAt] = std::string("bytes of ") + c.entry;
+  }
+  pack.Add("AFTER", "after");
+  expected["AFTER"] = "after";
+
+  ExpectQuietSuccess(Extract(pack));
+
+  EXPECT_EQ(FilesIn(outside), (Files{{"victim", "keep"}}));
+  EXPECT_FALSE(fs::exists(root_.Path() / "escaped.txt"));
+  Files inside;
+  for (const auto& item : fs::recursive_directory_iterator(out_)) {
+    if (!item.is_symlink() && item.is_regular_file()) {
+      inside[fs::relative(item.path(), out_).string()] = ReadFile(item.path());
+    }
+  }
+  EXPECT_EQ(inside, expected);
+}
+
 TEST_F(Extraction, ZeroOrNegativeSizeGivesAnEmptyFileAndTakesNoBytes) {
   PackBuilder pack;
   pack.Add("ZERO", "").Add("NEGATIVE", "").Add("NEXT", "next data");

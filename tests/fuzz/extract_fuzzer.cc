@@ -22,6 +22,7 @@
 #include "extract/run_extraction.h"
 #include "pack/pack_header.h"
 #include "platform/file_stream.h"
+#include "platform/output_folder.h"
 #include "tests/memory_stream.h"
 
 namespace {
@@ -128,7 +129,9 @@ Outcome Extract(unzrp::InputStream& pack, const Jail& jail, std::optional<unzrp:
   try {
     const unzrp::PackHeader header = unzrp::ReadPackHeader(pack);
     if (unzrp::HeaderIsConsistent(header)) {
-      unzrp::ExtractEntries(pack, header, jail.Out(), packFile);
+      const auto folder = unzrp::OpenOutputFolder(jail.Out());
+      if (!folder) Fail("cannot open the output folder");
+      unzrp::ExtractEntries(pack, header, *folder, packFile);
     }
   } catch (const unzrp::StreamError& failure) {
     // The entry point ends the program here; every other exception is a finding.

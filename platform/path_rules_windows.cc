@@ -1,6 +1,7 @@
 #include "platform/path_rules_windows.h"
 
-#include <array>
+#include <windows.h>
+
 #include <vector>
 
 #include "platform/path_rules.h"
@@ -121,6 +122,18 @@ std::wstring LongPathForm(std::wstring_view folder, std::wstring_view relative) 
   // A drive's root is "C:\", never "C:", which is the drive's working folder.
   if (kept.empty() && path.back() == L':') path.append(L"\\");
   return path;
+}
+
+std::wstring LongPathOf(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  std::wstring form = LongPathForm(wide);
+  if (!form.empty() || wide.empty()) return form;
+  std::wstring full(::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+  const DWORD n =
+      ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return {};
+  full.resize(n);
+  return LongPathForm(full);
 }
 
 // Windows drops the dots and spaces at the end of a component, so "..", ".. " and "..." all

@@ -28,4 +28,8 @@ bool HoldsReservedCharacter(std::wstring_view component);
 // the last one all its trailing dots and spaces. Empty when `folder` is not a full path.
 std::wstring LongPathForm(std::wstring_view folder, std::wstring_view relative = {});
 
+// The \\?\ form of a path given as UTF-8 text; one that is not a full path is first made one
+// from the working folder, by the system. Empty when there is none.
+std::wstring LongPathOf(const std::string& path);
+
 }  // namespace unzrp

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The real unzrp.exe through its real Win32 dialogs, under Wine on an X display, driven with
-# xdotool: each dialog cancelled once, a truncated pack, and a pack extracted byte for byte
-# into a folder picked in the folder tree and into a drive's root.
+# xdotool: each dialog cancelled once, a truncated pack, a pack extracted byte for byte into a
+# folder picked in the folder tree and into a drive's root, a pack of device names and of names
+# through links that lead out, and a folder near the limit of a short path.
 #
 #   tests/windows_dialogs_test.sh UNZRP_EXE HOST_BUILD SCRATCH
-# UNZRP_EXE is the Windows program; HOST_BUILD a native build holding unzrp and
-# tests/make_demo_pack, which make the pack and the expected files; SCRATCH an empty folder
-# whose path is plain ASCII. DISPLAY and WINEPREFIX must be set; the prefix gets the drive Y:.
+# UNZRP_EXE is the Windows program; HOST_BUILD a native build holding unzrp,
+# tests/make_demo_pack and tests/write_windows_test_pack, which make the packs and the expected
+# files; SCRATCH an empty folder whose path is plain ASCII. DISPLAY and WINEPREFIX must be set; the prefix gets the drive Y:.
 set -euo pipefail
 exe=$(realpath "$1")
 host=$(realpath "$2")
@@ -136,6 +137,37 @@ xdotool type m  # My Computer, whose drives are C:, Y:, Z:
 xdotool key Right Down Down Return
 Expect "drive root" 0 ""
 ExpectSameFiles "drive root" "$scratch/expected" "$scratch/drive"
+
+# Device names, and names that go through links out of the chosen folder, beside ordinary files:
+# only the ordinary files appear, and nothing outside the folder changes. Wine follows links made
+# on Linux as Windows follows symbolic links and junctions.
+echo "windows dialogs: a pack of device names and of names through links that lead out"
+"$host/tests/write_windows_test_pack" hostile "$scratch/hostile.zrp" "$scratch/expected-hostile"
+mkdir -p "$scratch/out-hostile/SND" "$scratch/outside"
+printf 'keep' >"$scratch/outside/OUT.TXT"
+ln -s ../outside "$scratch/out-hostile/ESCAPE"
+ln -s .. "$scratch/out-hostile/UP"
+Start
+OpenPack "$scratch/hostile.zrp" "hostile pack"
+PickInTree "${parts[@]}" out-h
+Expect "hostile pack" 0 ""
+rm "$scratch/out-hostile/ESCAPE" "$scratch/out-hostile/UP"
+ExpectSameFiles "hostile pack" "$scratch/expected-hostile" "$scratch/out-hostile"
+[ "$(cat "$scratch/outside/OUT.TXT")" = keep ] || Fail "hostile pack: a file outside was written"
+[ ! -e "$scratch/OUT.TXT" ] || Fail "hostile pack: a file was made beside the folder"
+
+# The folder's path is 250 characters, as Windows writes it: every file's passes 260.
+echo "windows dialogs: a folder near the limit of a short path"
+"$host/tests/write_windows_test_pack" long "$scratch/long.zrp" "$scratch/expected-long"
+prefix=$(WindowsPath "$scratch/")
+long=$scratch/long-$(printf 'x%.0s' $(seq $((250 - ${#prefix} - 5))))
+[ ${#prefix} -lt 200 ] || Fail "the scratch folder's path is too long for this test"
+mkdir -p "$long/SND"
+Start
+OpenPack "$scratch/long.zrp" "long paths"
+PickInTree "${parts[@]}" long-
+Expect "long paths" 0 ""
+ExpectSameFiles "long paths" "$scratch/expected-long" "$long"
 
 if [ "$failures" -ne 0 ]; then
   echo "windows dialogs: $failures failure(s)" >&2

@@ -2,7 +2,7 @@
 # The real unzrp.exe through its real Win32 dialogs, under Wine on an X display, driven with
 # xdotool: each dialog cancelled once, a truncated pack, a pack extracted byte for byte into a
 # folder picked in the folder tree and into a drive's root, a pack of device names and of names
-# through links that lead out, and a folder near the limit of a short path.
+# through links that lead out, a folder near the limit of a short path, and one past it.
 #
 #   tests/windows_dialogs_test.sh UNZRP_EXE HOST_BUILD SCRATCH
 # UNZRP_EXE is the Windows program; HOST_BUILD a native build holding unzrp,
@@ -168,6 +168,29 @@ OpenPack "$scratch/long.zrp" "long paths"
 PickInTree "${parts[@]}" long-
 Expect "long paths" 0 ""
 ExpectSameFiles "long paths" "$scratch/expected-long" "$long"
+
+# Wine cuts a folder's path at 259 characters and reports success. Here the cut path names
+# another folder that exists; the path parsed back must give the chosen folder, so the run ends
+# as for Cancel and writes into neither.
+echo "windows dialogs: a folder whose path the system cuts short"
+prefix=$(WindowsPath "$scratch/cut/")
+cut=$scratch/cut/$(printf 'a%.0s' $(seq $((259 - ${#prefix}))))
+mkdir -p "$cut" "${cut}bbbbbbbbbb/SND"
+Start
+OpenPack "$pack" "cut folder path"
+Focus "Browse for Folder" || Fail "no folder picker"
+xdotool key Down Right
+sleep 0.6
+for name in "${parts[@]}" cut; do
+  xdotool type --delay 10 "$name"
+  xdotool key Right
+  sleep 0.6
+done
+xdotool type --delay 10 aa  # the cut name, which sorts first; the chosen folder is next
+sleep 0.6
+xdotool key Down Return
+Expect "cut folder path" 0 ""
+[ -z "$(find "$scratch/cut" -type f)" ] || Fail "cut folder path: $(find "$scratch/cut" -type f)"
 
 if [ "$failures" -ne 0 ]; then
   echo "windows dialogs: $failures failure(s)" >&2

@@ -27,7 +27,7 @@ class PosixInputFile final : public InputFile {
  public:
   PosixInputFile(int fd, FileId id)
       // Not make_unique, which would zero bytes that are always read into before they are used.
-      : fd_(fd), id_(id), buffer_(new InputBuffer) {}  // NOLINT(cppcoreguidelines-owning-memory)
+      : fd_(fd), id_(id), buffer_(new InputBuffer) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;

@@ -78,7 +78,7 @@ int Beneath::Open(std::string_view path, int flags, mode_t mode) {
   return OpenByWalk(relative.c_str(), flags, mode);
 }
 
-int Beneath::OpenBySystem(const char* path, int flags, mode_t mode) {
+int Beneath::OpenBySystem(const char* path, int flags, mode_t mode) const {
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
   how.mode = (flags & O_CREAT) != 0 ? mode : 0;

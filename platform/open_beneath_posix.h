@@ -29,7 +29,7 @@ class Beneath {
   int MakeParents(std::string_view path);
 
  private:
-  int OpenBySystem(const char* path, int flags, mode_t mode);
+  int OpenBySystem(const char* path, int flags, mode_t mode) const;
   int OpenByWalk(const char* path, int flags, mode_t mode) const;
 
   int folder_;

@@ -30,7 +30,7 @@ PosixOutputFile::~PosixOutputFile() {
 void PosixOutputFile::WriteBytes(const std::byte* buffer, std::int64_t n) {
   if (n <= 0) return;
   // Not make_unique, which would zero 64 KiB that are always written before they are read.
-  if (!buffer_) buffer_.reset(new Buffer);  // NOLINT(cppcoreguidelines-owning-memory)
+  if (!buffer_) buffer_.reset(new Buffer);  // NOLINT(modernize-make-unique)
   while (n > 0) {
     if (used_ == IO_BUFFER_BYTES) FlushBuffer();
     const std::size_t take = std::min(IO_BUFFER_BYTES - used_, static_cast<std::size_t>(n));

@@ -18,6 +18,20 @@ std::string ReasonFor(int error) {
   return std::generic_category().message(error);
 }
 
+// Why the freshly opened file must not be written, or nothing; cuts it to zero length otherwise.
+std::string Refusal(int fd, const WriteRules& rules) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return ReasonFor(errno);
+  if (rules.keep && FileId{static_cast<std::uint64_t>(st.st_dev),
+                           static_cast<std::uint64_t>(st.st_ino)} == *rules.keep) {
+    return "is the pack being read";
+  }
+  const bool cut = !S_ISREG(st.st_mode) || st.st_size == 0 || ::ftruncate(fd, 0) == 0;
+  if (!cut || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    return ReasonFor(errno);
+  return {};
+}
+
 class PosixOutputFolder final : public OutputFolder {
  public:
   explicit PosixOutputFolder(int fd) : fd_(fd), beneath_(fd) {}
@@ -31,17 +45,7 @@ class PosixOutputFolder final : public OutputFolder {
     // FIFO without a reader a file that cannot be opened instead of a hang.
     const int fd = beneath_.Open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return {nullptr, ReasonFor(errno)};
-    struct stat st {};
-    std::string reason;
-    if (::fstat(fd, &st) != 0) {
-      reason = ReasonFor(errno);
-    } else if (rules.keep && FileId{static_cast<std::uint64_t>(st.st_dev),
-                                    static_cast<std::uint64_t>(st.st_ino)} == *rules.keep) {
-      reason = "is the pack being read";
-    } else if ((S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd, 0) != 0) ||
-               ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-      reason = ReasonFor(errno);
-    }
+    const std::string reason = Refusal(fd, rules);
     if (!reason.empty()) {
       ::close(fd);
       return {nullptr, reason};

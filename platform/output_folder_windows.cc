@@ -1,9 +1,9 @@
 // Files beneath the chosen folder, on Windows. Every path goes to the system in its \\?\ form, so
 // that it works at any length; the names Windows would refuse or rewrite in a short path are
 // refused or rewritten first (platform/path_rules_windows.h). Each folder on the way is opened
-// and must resolve beneath the chosen one, links and junctions followed; it is held open, which
-// keeps it from being moved or deleted, until the file is open; and the file itself must
-// resolve there too.
+// and held, which keeps it from being moved or deleted, until the file is open; a link or
+// junction among them must resolve beneath the chosen folder; and so must the file itself,
+// whatever led to it.
 #include <windows.h>
 #include <winternl.h>
 
@@ -52,6 +52,13 @@ bool IsFolder(HANDLE handle) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A symbolic link, a junction or another reparse point, asked of the path rather than of a handle:
+// Wine shows the links made on Linux as such there, and only there.
+bool IsLink(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // The system's words for an error, without the full stop and line end they end with.
 std::string SystemWords(DWORD error) {
   wchar_t* text = nullptr;
@@ -67,22 +74,28 @@ std::string SystemWords(DWORD error) {
 }
 
 // The name the system resolved an open file or folder to, every link and junction followed,
-// volume included ("\\Device\\HarddiskVolume2\\Users\\x\\"), with a "\\" at its end. It is what
+// volume included ("\Device\HarddiskVolume2\Users\x\"), with a "\" at its end. It is what
 // GetFinalPathNameByHandleW is made from, without the drive letter that function looks up; and
 // Wine's GetFinalPathNameByHandleW fails from about 270 characters on, this at any length.
 std::wstring ResolvedName(HANDLE handle) {
-  std::vector<std::byte> buffer(sizeof(OBJECT_NAME_INFORMATION) +
-                                std::size_t{2} * PATH_CHARACTERS * sizeof(wchar_t));
-  ULONG size = 0;
-  if (!NT_SUCCESS(::NtQueryObject(handle, ObjectNameInformation, buffer.data(),
-                                  static_cast<ULONG>(buffer.size()), &size))) {
-    return {};
+  // Most names fit the first buffer; a longer one is asked for again with the size it needs.
+  std::vector<std::byte> buffer(sizeof(OBJECT_NAME_INFORMATION) + 1024 * sizeof(wchar_t));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ULONG size = 0;
+    const NTSTATUS status = ::NtQueryObject(handle, ObjectNameInformation, buffer.data(),
+                                            static_cast<ULONG>(buffer.size()), &size);
+    if (NT_SUCCESS(status)) {
+      OBJECT_NAME_INFORMATION info{};
+      std::memcpy(&info, buffer.data(), sizeof info);
+      std::wstring name(info.Name.Buffer, info.Name.Length / sizeof(wchar_t));
+      if (name.empty() || name.back() != L'\\') name.push_back(L'\\');
+      return name;
+    }
+    buffer.resize(std::max<std::size_t>(
+        size,
+        sizeof(OBJECT_NAME_INFORMATION) + std::size_t{2} * PATH_CHARACTERS * sizeof(wchar_t)));
   }
-  OBJECT_NAME_INFORMATION info{};
-  std::memcpy(&info, buffer.data(), sizeof info);
-  std::wstring name(info.Name.Buffer, info.Name.Length / sizeof(wchar_t));
-  if (name.empty() || name.back() != L'\\') name.push_back(L'\\');
-  return name;
+  return {};
 }
 
 // The folder itself or anything beneath it. Names on Windows are compared ignoring case.
@@ -118,8 +131,8 @@ void Remove(HANDLE file) {
 
 class WindowsOutputFolder final : public OutputFolder {
  public:
-  WindowsOutputFolder(std::wstring path, Handle folder, std::wstring finalPath)
-      : path_(std::move(path)), folder_(std::move(folder)), final_(std::move(finalPath)) {}
+  WindowsOutputFolder(std::wstring path, Handle folder, std::wstring resolvedName)
+      : path_(std::move(path)), folder_(std::move(folder)), resolved_(std::move(resolvedName)) {}
 
   OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) override {
     std::wstring relative;
@@ -165,25 +178,19 @@ class WindowsOutputFolder final : public OutputFolder {
       if (!folder) return SystemWords(::GetLastError());
     }
     if (!IsFolder(folder.get())) return SystemWords(ERROR_PATH_NOT_FOUND);
-    if (!ResolvesWithin(folder.get(), final_)) return LEADS_OUT;
+    // Held open, the folder cannot be moved, so its path still names it. A plain folder lies
+    // where its path says, in a parent that has been checked; a link or junction may lead
+    // anywhere, and must lead beneath the chosen folder.
+    if (IsLink(path) && !ResolvesWithin(folder.get(), resolved_)) return LEADS_OUT;
     held.push_back(std::move(folder));
     return {};
   }
 
   OpenedFile OpenFile(const std::wstring& path, const WriteRules& rules) const {
     // A link in the last place may lead anywhere, to a file it would create there too.
-    const HANDLE link =
-        ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARING, nullptr, OPEN_EXISTING,
-                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (link != INVALID_HANDLE_VALUE) {
-      BY_HANDLE_FILE_INFORMATION info{};
-      const bool isLink = ::GetFileInformationByHandle(link, &info) != 0 &&
-                          (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-      ::CloseHandle(link);
-      if (isLink) {
-        const Handle target = OpenExisting(path);
-        if (!target || !ResolvesWithin(target.get(), final_)) return {nullptr, LEADS_OUT};
-      }
+    if (IsLink(path)) {
+      const Handle target = OpenExisting(path);
+      if (!target || !ResolvesWithin(target.get(), resolved_)) return {nullptr, LEADS_OUT};
     }
     // OPEN_ALWAYS, not CREATE_ALWAYS: the file is cut only once it is known to be a file beneath
     // the folder and not the pack. A folder, a read-only file or a name the file system refuses
@@ -196,7 +203,7 @@ class WindowsOutputFolder final : public OutputFolder {
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) return {nullptr, "is not a file"};
     std::string reason;
     std::optional<FileId> id;
-    if (!ResolvesWithin(file.get(), final_)) {
+    if (!ResolvesWithin(file.get(), resolved_)) {
       reason = LEADS_OUT;
     } else if (rules.keep && (!(id = IdOf(file.get())) || *id == *rules.keep)) {
       reason = "is the pack being read";
@@ -210,9 +217,9 @@ class WindowsOutputFolder final : public OutputFolder {
     return {std::make_unique<WindowsOutputFile>(file.release()), {}};
   }
 
-  std::wstring path_;   // the chosen folder, in the \\?\ form
-  Handle folder_;       // held open, so that it cannot be moved or deleted during the run
-  std::wstring final_;  // the name it resolves to, with a "\" at the end
+  std::wstring path_;      // the chosen folder, in the \\?\ form
+  Handle folder_;          // held open, so that it cannot be moved or deleted during the run
+  std::wstring resolved_;  // the name it resolves to, with a "\" at the end
 };
 
 }  // namespace
@@ -222,10 +229,10 @@ std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path) {
   if (longPath.empty()) return nullptr;
   Handle folder = OpenExisting(longPath);
   if (!folder || !IsFolder(folder.get())) return nullptr;
-  std::wstring finalPath = ResolvedName(folder.get());
-  if (finalPath.empty()) return nullptr;
+  std::wstring resolvedName = ResolvedName(folder.get());
+  if (resolvedName.empty()) return nullptr;
   return std::make_unique<WindowsOutputFolder>(std::move(longPath), std::move(folder),
-                                               std::move(finalPath));
+                                               std::move(resolvedName));
 }
 
 }  // namespace unzrp

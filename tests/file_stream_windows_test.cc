@@ -204,6 +204,22 @@ TEST(WindowsFiles, PathsOfAnyLength) {
   EXPECT_EQ(ReadWhole(*pack), "beyond 260");
 }
 
+// A folder or a pack named relative to the working folder is found from it, as Windows finds it.
+TEST(WindowsFiles, RelativePathsAreTakenFromTheWorkingFolder) {
+  TempFolder root;
+  fs::create_directory(root.Path() / "out");
+  const fs::path before = fs::current_path();
+  fs::current_path(root.Path());
+  Write("out", "A.TXT", "relative");
+  Write(".\\out\\", "B.TXT", "relative too");
+  const auto back = OpenForReading("out/A.TXT");
+  fs::current_path(before);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(ReadWhole(*back), "relative");
+  EXPECT_EQ(FilesIn(root.Path()), (std::map<std::string, std::string>{
+                                      {"out/A.TXT", "relative"}, {"out/B.TXT", "relative too"}}));
+}
+
 // Missing folders are made only when asked for, and only beneath the folder.
 TEST(WindowsFiles, MakesMissingFoldersBeneathTheFolderOnly) {
   TempFolder root;

@@ -52,3 +52,12 @@ if(UNZRP_SANITIZED AND NOT UNZRP_SANITIZE)
   message(STATUS "-fsanitize= found in the flags: a sanitized build (the GTK module links "
                  "without --no-undefined, the desktop tests are left out)")
 endif()
+
+# Other builds get the hardening of a distribution's own packages: buffer functions checked
+# where the compiler knows the size (_FORTIFY_SOURCE; it needs optimisation), and the table of
+# resolved symbols made read-only before the program runs (-z relro -z now).
+if(NOT UNZRP_SANITIZED AND NOT WIN32 AND NOT MSVC)
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
+                      $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()

@@ -35,9 +35,14 @@ void ConsoleDialogs::Say(const std::string& text) {
 
 std::string ConsoleDialogs::Ask(const std::string& title, Want want) {
   for (;;) {
-    Say(title + " ");
+    Say(title + ": ");
     std::string line;
-    if (!std::getline(std::cin, line)) return {};
+    // End of input typed on the terminal (Ctrl-D) leaves the cursor on the prompt's line.
+    if (!std::getline(std::cin, line)) {
+      Say("\n");
+      return {};
+    }
+    if (std::cin.eof()) Say("\n");  // an answer ended by Ctrl-D rather than Return
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return {};
 

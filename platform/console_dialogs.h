@@ -4,7 +4,8 @@
 // "~/" stands for the home folder and relative answers are resolved against the start folder.
 // A path of the wrong kind is rejected and the next line is read, as a real dialog stays open on
 // a bad choice. Only when standard input is a terminal do the dialogs speak, and then only to
-// the terminal itself: standard output and standard error stay the program's own.
+// the terminal itself: standard output and standard error stay the program's own. There the
+// title is a prompt ending in ": ", and an end of input (Ctrl-D) ends the prompt's line.
 #pragma once
 
 #include <cstdio>

@@ -82,9 +82,37 @@ TEST_F(ConsoleDialogs, OnATerminalPromptsAndReasonsGoToTheTerminalOnly) {
   options.input = root_ / "nosuch.zrp\n" + pack_ + "\n" + out_.string() + "\n";
   const RunResult run = RunProgram(options);
   ExpectExtracted(run);
-  EXPECT_NE(run.terminal.find("Open QUARN1.ZRP"), std::string::npos) << run.terminal;
-  EXPECT_NE(run.terminal.find("nosuch.zrp"), std::string::npos) << run.terminal;
-  EXPECT_NE(run.terminal.find("Select folder to extract files to..."), std::string::npos);
+  // The terminal does not echo here, so the answers are not in between.
+  EXPECT_EQ(run.terminal, "Open QUARN1.ZRP: No such file or folder: " + root_ / "nosuch.zrp\n" +
+                              "Open QUARN1.ZRP: Select folder to extract files to...: ");
+}
+
+TEST_F(ConsoleDialogs, OnATerminalEndOfInputEndsThePromptsLine) {
+  const std::string endOfInput = "\x04";  // Ctrl-D, the terminal's end of input
+  struct Case {
+    std::string input;
+    std::string terminal;  // what the program writes there
+  };
+  const Case cases[] = {
+      {endOfInput, "Open QUARN1.ZRP: \n"},
+      {pack_ + "\n" + endOfInput, "Open QUARN1.ZRP: Select folder to extract files to...: \n"},
+      // An answer ended by Ctrl-D, then the end of input.
+      {"nosuch" + endOfInput + endOfInput,
+       "Open QUARN1.ZRP: \nNo such file or folder: nosuch\nOpen QUARN1.ZRP: \n"},
+      // An empty line cancels too, but the terminal has ended that line itself.
+      {"\n", "Open QUARN1.ZRP: "},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.terminal = true;
+    options.input = c.input;
+    const RunResult run = RunProgram(options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.terminal, c.terminal);
+    EXPECT_EQ(FilesIn(out_), Files{});
+  }
 }
 
 TEST(StartUp, WorkingDirectoryIsTheProgramsFolder) {

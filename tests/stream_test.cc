@@ -45,10 +45,13 @@ TEST(ReadBytes, ZeroOrNegativeCountReadsNothing) {
 class RecordingOutput final : public OutputStream {
  public:
   void WriteBytes(const std::byte* buffer, std::int64_t n) override {
-    if (n > 0) writes.emplace_back(reinterpret_cast<const char*>(buffer), n);
+    if (n <= 0) return;
+    sizes.push_back(static_cast<std::size_t>(n));
+    bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
   }
   void Close() override {}
-  std::vector<std::string> writes;
+  std::vector<std::size_t> sizes;
+  std::string bytes;
 };
 
 // Each chunk reaches the output only once it has been read whole, whatever the split of the
@@ -82,9 +85,8 @@ TEST(CopyTo, WritesWholeChunksAndFailsWhenTheStreamEndsEarly) {
         failed = true;
       }
       EXPECT_EQ(failed, c.fails) << c.size << " of " << c.available;
-      std::vector<std::size_t> sizes;
-      for (const std::string& write : output.writes) sizes.push_back(write.size());
-      EXPECT_EQ(sizes, c.writes) << c.size << " of " << c.available << ", split " << split;
+      EXPECT_EQ(output.sizes, c.writes) << c.size << " of " << c.available << ", split " << split;
+      EXPECT_EQ(output.bytes, data.substr(0, output.bytes.size()));
     }
   }
 }

@@ -43,9 +43,12 @@ class GtkDialogs final : public Dialogs {
  private:
   std::string Choose(UnzrpGtkChooserKind kind, const std::string& title,
                      const std::string& initialPath) {
+    const UnzrpGtkChooser asked{.kind = kind,
+                                .title = title.c_str(),
+                                .startFolder = startFolder_.c_str(),
+                                .initialPath = initialPath.c_str()};
     const auto freeText = [this](char* text) { module_.freeText(text); };
-    const std::unique_ptr<char, decltype(freeText)> chosen(
-        module_.choose(kind, title.c_str(), startFolder_.c_str(), initialPath.c_str()), freeText);
+    const std::unique_ptr<char, decltype(freeText)> chosen(module_.choose(&asked), freeText);
     return chosen != nullptr ? std::string(chosen.get()) : std::string();
   }
 

@@ -81,26 +81,26 @@ void HandlePendingEvents() {
   while (gtk_events_pending() != FALSE) gtk_main_iteration_do(FALSE);
 }
 
-char* Choose(UnzrpGtkChooserKind kind, const char* title, const char* startFolder,
-             const char* initialPath) {
+char* Choose(const UnzrpGtkChooser* asked) {
   GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* accept = "_Open";
-  if (kind == UNZRP_GTK_SAVE_FILE) {
+  if (asked->kind == UNZRP_GTK_SAVE_FILE) {
     action = GTK_FILE_CHOOSER_ACTION_SAVE;
     accept = "_Save";
-  } else if (kind == UNZRP_GTK_SELECT_FOLDER) {
+  } else if (asked->kind == UNZRP_GTK_SELECT_FOLDER) {
     action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
     accept = "_Select";
   }
   GtkFileChooserNative* native =
-      gtk_file_chooser_native_new(title, nullptr, action, accept, "_Cancel");
+      gtk_file_chooser_native_new(asked->title, nullptr, action, accept, "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   // Without a folder GTK starts in "Recent", where a typed folder path cannot be chosen.
-  const bool startFolderIsThere = g_file_test(startFolder, G_FILE_TEST_IS_DIR) != FALSE;
-  gtk_file_chooser_set_current_folder(chooser, startFolderIsThere ? startFolder : g_get_home_dir());
-  if (*initialPath != '\0') gtk_file_chooser_set_filename(chooser, initialPath);
+  const bool startFolderIsThere = g_file_test(asked->startFolder, G_FILE_TEST_IS_DIR) != FALSE;
+  gtk_file_chooser_set_current_folder(chooser,
+                                      startFolderIsThere ? asked->startFolder : g_get_home_dir());
+  if (*asked->initialPath != '\0') gtk_file_chooser_set_filename(chooser, asked->initialPath);
 
   g_idle_add(BringChooserForward, nullptr);
   const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));

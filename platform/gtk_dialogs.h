@@ -20,16 +20,22 @@ extern "C" {
 
 enum UnzrpGtkChooserKind { UNZRP_GTK_OPEN_FILE, UNZRP_GTK_SAVE_FILE, UNZRP_GTK_SELECT_FOLDER };
 
+// What a chooser shows; every text is UTF-8.
+struct UnzrpGtkChooser {
+  enum UnzrpGtkChooserKind kind;
+  const char* title;
+  const char* startFolder;  // the folder shown first; empty or missing: the home folder
+  const char* initialPath;  // preselected unless empty
+};
+
 struct UnzrpGtkDialogs {
-  // A modal chooser titled `title` (UTF-8), showing the folder `startFolder` (empty: the home
-  // folder) and preselecting `initialPath` unless it is empty. Returns the chosen path, to be
-  // given back to freeText, or null when the user cancels.
-  char* (*choose)(enum UnzrpGtkChooserKind kind, const char* title, const char* startFolder,
-                  const char* initialPath);
+  // A modal chooser. Returns the chosen path, to be given back to freeText, or null when the
+  // user cancels.
+  char* (*choose)(const struct UnzrpGtkChooser* chooser);
   // A modal error message titled "unzrp" whose text is `message` (UTF-8), with one button.
   // Returns once the user has dismissed it.
   void (*showFailure)(const char* message);
-  // Frees a text that Choose returned; null is allowed.
+  // Frees a text that choose returned; null is allowed.
   void (*freeText)(char* text);
 };
 

@@ -93,9 +93,10 @@ expect_quiet_end() {
 
 # The program stands on a failure that it shows in a dialog titled "unzrp": the message is on
 # standard error already, the dialog holds the keyboard, its text is exactly the message, and the
-# program waits for it. Return takes the dialog's button and ends the run with status -1.
+# program waits for it. The key $2 (Return for its button, or Escape) closes it, and the run ends
+# with status -1.
 expect_failure_dialog() {
-  local message=$1 window
+  local message=$1 key=$2 window
   window=$(find_dialog "$FAILURE_TITLE")
   sleep 1
   kill -0 "$RUN_PID" 2>/dev/null || fail "the program did not wait for the failure dialog"
@@ -110,7 +111,7 @@ expect_failure_dialog() {
   xdotool key shift+Tab
   sleep 0.3
   [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the failure dialog lost the keyboard"
-  xdotool key Return
+  xdotool key "$key"
   expect_end 255
   [ ! -s "$WORK/stdout" ] || fail "standard output: $(cat "$WORK/stdout")"
   printf '%s' "$message" | cmp -s - "$WORK/stderr" ||
@@ -231,16 +232,24 @@ case "$CASE" in
 
   DialogsOpenInTheStartFolder)
     # Started from a folder other than its own, as from a desktop menu (which starts programs in
-    # the home folder): both choosers show that folder, so bare names are taken from there.
+    # the home folder): both choosers show that folder, so bare names are taken from there. A
+    # start folder that has gone since gives the home folder.
     need_module; start_x; make_pack
-    mkdir "$WORK/start" "$WORK/start/out"
-    mv "$WORK/test.zrp" "$WORK/start/"
-    cd "$WORK/start"
-    start_program
-    answer "$OPEN_TITLE" test.zrp
-    answer "$FOLDER_TITLE" out
-    expect_quiet_end
-    diff -r "$WORK/expected" "$WORK/start/out" || fail "the extracted files differ from the pack's"
+    mkdir -p "$WORK/start" "$WORK/home"
+    for started in start gone; do
+      shown=$WORK/$started
+      [ "$started" = gone ] && shown=$WORK/home
+      mkdir -p "$WORK/$started" "$shown/out"
+      cp "$WORK/test.zrp" "$shown/"
+      cd "$WORK/$started"
+      start_program
+      [ "$started" = gone ] && rmdir "$WORK/gone"
+      cd "$shown"
+      answer "$OPEN_TITLE" test.zrp
+      answer "$FOLDER_TITLE" out
+      expect_quiet_end
+      diff -r "$WORK/expected" "$shown/out" || fail "started in $started: the files differ from the pack's"
+    done
     ;;
 
   ReadFailureIsShownInADialog)
@@ -250,7 +259,7 @@ case "$CASE" in
     start_program
     answer "$OPEN_TITLE" "$WORK/test.zrp"
     answer "$FOLDER_TITLE" "$WORK/out"
-    expect_failure_dialog "Error reading from stream"
+    expect_failure_dialog "Error reading from stream" Return
     ;;
 
   WriteFailureIsShownInADialog)
@@ -261,7 +270,7 @@ case "$CASE" in
     start_program bash -c 'ulimit -f 100 && exec "$0"' "$UNZRP"
     answer "$OPEN_TITLE" "$WORK/test.zrp"
     answer "$FOLDER_TITLE" "$WORK/out"
-    expect_failure_dialog "Error writing to stream"
+    expect_failure_dialog "Error writing to stream" Escape
     ;;
 
   InstalledProgramFindsItsModule)

@@ -2,12 +2,12 @@
 // links GTK: a console run does not pay for loading it, and the program starts where GTK is not
 // installed at all. OpenDialogs opens the module only when a display is named.
 //
-// The program carries its own copy of the C++ runtime and the module uses the system's, so what
-// passes between them is plain C: one exported function that hands out a table of C functions.
-// No C++ type, allocation or exception crosses. A text the module returns was allocated by the
-// module and goes back to it through `freeText`. The module and the program come in separate
-// packages, so the table is versioned: a module that does not speak the caller's version answers
-// null, and the program falls back to the console dialogs.
+// The program carries its own copy of the C++ runtime, and GTK may load the system's, so what
+// passes between the program and the module is plain C: one exported function that hands out a
+// table of C functions. No C++ type, allocation or exception crosses. A text the module returns
+// was allocated by the module and goes back to it through `freeText`. The module and the program
+// come in separate packages, so the table is versioned: a module that does not speak the
+// caller's version answers null, and the program falls back to the console dialogs.
 #pragma once
 
 #ifdef __cplusplus

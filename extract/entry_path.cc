@@ -15,9 +15,7 @@ std::string WithForwardSlashes(std::string name) {
 
 }  // namespace
 
-std::string EntryPath(const std::string& folder, const std::string& name) {
-  return folder + "/" + WithForwardSlashes(name);
-}
+std::string EntryPath(const std::string& name) { return WithForwardSlashes(name); }
 
 bool NameLeavesFolder(const std::string& name) {
   const std::string path = WithForwardSlashes(name);

@@ -1,47 +1,49 @@
 #include "extract/run_extraction.h"
 
 #include <algorithm>
-#include <span>
+#include <array>
 
 #include "extract/entry_path.h"
 
 namespace unzrp {
 namespace {
 
-static_assert(COPY_CHUNK_BYTES <= MAX_CHUNK_BYTES);
-
-// Each chunk is a view the pack lends rather than a copy in a buffer of our own: the file layer
-// can then write the bytes from where they were read, with no copy in between.
-void CopyEntryData(InputStream& pack, OutputFile& output, std::int64_t size) {
-  for (std::int64_t remaining = size; remaining > 0;) {
-    const std::int64_t n = std::min(remaining, COPY_CHUNK_BYTES);
-    const std::span<const std::byte> chunk = pack.ReadChunk(n);
-    output.WriteBytes(chunk.data(), n);
-    remaining -= n;
-  }
+void CopyEntryData(InputStream& pack, OutputStream& output, std::int64_t size) {
+  pack.CopyTo(output, size);
 }
 
 void PassOverEntry(InputStream& pack, std::int64_t size) {
+  std::array<std::byte, COPY_CHUNK_BYTES> chunk;
   for (std::int64_t remaining = size; remaining > 0;) {
     const std::int64_t n = std::min(remaining, COPY_CHUNK_BYTES);
-    pack.ReadChunk(n);
+    pack.ReadBytes(chunk.data(), n);
     remaining -= n;
   }
 }
 
+// A chosen folder that cannot be opened (gone since it was chosen, say): no entry can be created
+// in it, so each is passed over, and a pack that ends early still fails as it would.
+class UnopenableFolder final : public OutputFolder {
+ public:
+  OpenedFile OpenForWriting(std::string_view /*path*/, const WriteRules& /*rules*/) override {
+    return {nullptr, "the folder cannot be opened"};
+  }
+};
+
 }  // namespace
 
-void ExtractEntries(InputStream& pack, const PackHeader& header, const std::string& folder,
+void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& folder,
                     std::optional<FileId> packFile) {
+  const WriteRules rules{.keep = packFile};
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     const std::string& name = header.names[j];
     const std::int64_t size = header.sizes[j];
     // Under no circumstances is a ".." component handed to the file system.
-    auto output =
-        NameLeavesFolder(name) ? nullptr : OpenForWriting(EntryPath(folder, name), packFile);
-    if (output) {
-      CopyEntryData(pack, *output, size);
-      output->Close();
+    OpenedFile output;
+    if (!NameLeavesFolder(name)) output = folder.OpenForWriting(EntryPath(name), rules);
+    if (output.file) {
+      CopyEntryData(pack, *output.file, size);
+      output.file->Close();
     } else {
       PassOverEntry(pack, size);
     }
@@ -56,9 +58,12 @@ int RunExtraction(Dialogs& dialogs) {
   if (!pack) return 0;
   const PackHeader header = ReadPackHeader(*pack);
   if (!HeaderIsConsistent(header)) return 0;
-  const std::string folder = dialogs.RequestDir(FOLDER_TITLE, "");
-  if (folder.empty()) return 0;
-  ExtractEntries(*pack, header, folder, pack->Id());
+  const std::string folderPath = dialogs.RequestDir(FOLDER_TITLE, "");
+  if (folderPath.empty()) return 0;
+  // Opened once: every entry is then created beneath it, never through a link that leads out.
+  const std::unique_ptr<OutputFolder> folder = OpenOutputFolder(folderPath);
+  UnopenableFolder none;
+  ExtractEntries(*pack, header, folder ? *folder : none, pack->Id());
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "pack/stream.h"
 
+#include <algorithm>
 #include <array>
 
 namespace unzrp {
@@ -13,10 +14,14 @@ void InputStream::ReadBytes(std::byte* buffer, std::int64_t n) {
   }
 }
 
-std::span<const std::byte> InputStream::ReadChunk(std::int64_t n) {
-  if (n <= 0) return {};
-  ReadBytes(chunk_.data(), n);
-  return {chunk_.data(), static_cast<std::size_t>(n)};
+void InputStream::CopyTo(OutputStream& output, std::int64_t size) {
+  std::array<std::byte, COPY_CHUNK_BYTES> chunk;  // always filled before it is written
+  for (std::int64_t remaining = size; remaining > 0;) {
+    const std::int64_t n = std::min(remaining, COPY_CHUNK_BYTES);
+    ReadBytes(chunk.data(), n);
+    output.WriteBytes(chunk.data(), n);
+    remaining -= n;
+  }
 }
 
 std::uint16_t InputStream::ReadShort() {

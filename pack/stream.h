@@ -1,28 +1,38 @@
-// The byte stream a pack is read from, and the exact reads the format is built on.
+// The byte streams a pack is read from and entries are written to, and the exact reads and
+// writes the format is built on.
 //
-// A stream only has to deliver "some bytes, or none at the end"; ReadBytes turns that into
+// An input stream only has to deliver "some bytes, or none at the end"; ReadBytes turns that into
 // "exactly n bytes, or a StreamError", however the bytes arrive. Integers are little-endian.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <stdexcept>
-#include <string>
 
 namespace unzrp {
 
 inline constexpr const char* READ_ERROR_MESSAGE = "Error reading from stream";
 inline constexpr const char* WRITE_ERROR_MESSAGE = "Error writing to stream";
 
-// The most ReadChunk hands out at once: one chunk of entry data.
-inline constexpr std::int64_t MAX_CHUNK_BYTES = 4096;
+// Entry data moves in chunks of this size: each chunk is read whole before any of it is written.
+inline constexpr std::int64_t COPY_CHUNK_BYTES = 4096;
 
-// A read or write that cannot complete. It ends the program: only the entry point catches it.
+// A read or write that cannot complete. It ends the program: only an entry point catches it.
 class StreamError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+
+  // Takes exactly n bytes or throws StreamError(WRITE_ERROR_MESSAGE); n <= 0 writes nothing.
+  virtual void WriteBytes(const std::byte* buffer, std::int64_t n) = 0;
+
+  // Flushes and closes. A failure to do either is a write failure: a full disk must not leave
+  // a cut file behind a run that reports success.
+  virtual void Close() = 0;
 };
 
 class InputStream {
@@ -38,14 +48,13 @@ class InputStream {
   std::uint16_t ReadShort();
   std::int32_t ReadInt();
 
-  // The next n bytes (n <= MAX_CHUNK_BYTES), exactly, or StreamError(READ_ERROR_MESSAGE) as
-  // ReadBytes fails; n <= 0 gives an empty view; a chunk whose bytes did not all arrive is not
-  // handed out. The view stays valid until the next read. A stream may override this to lend its
-  // own buffer instead of copying.
-  virtual std::span<const std::byte> ReadChunk(std::int64_t n);
-
- private:
-  std::array<std::byte, MAX_CHUNK_BYTES> chunk_{};
+  // Copies the next `size` bytes to `output` in chunks of COPY_CHUNK_BYTES (the last one may be
+  // shorter). A chunk reaches `output` only once all of it has been read: when the stream ends
+  // early, `output` has taken every whole chunk before the one that failed, and the read's
+  // StreamError is thrown. A write failure throws as WriteBytes does. size <= 0 copies nothing.
+  // The default reads each chunk into a buffer of its own; a stream may override this to write
+  // from its own buffer instead, with the same outcome.
+  virtual void CopyTo(OutputStream& output, std::int64_t size);
 };
 
 }  // namespace unzrp

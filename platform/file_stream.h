@@ -1,13 +1,12 @@
-// Binary files on the platform's file system: the pack opened for reading, one entry's file
-// created for writing. Paths are UTF-8 text.
+// The pack on the platform's file system, opened for reading. Paths are UTF-8 text. Files are
+// written through an OutputFolder (platform/output_folder.h).
 //
 // Opening never throws: a file that cannot be opened gives nullptr, which the run treats as an
-// ordinary condition. Reading and writing throw StreamError with the fixed messages.
+// ordinary condition. Reading throws StreamError with the fixed message.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "pack/stream.h"
@@ -27,25 +26,7 @@ class InputFile : public InputStream {
   virtual FileId Id() const = 0;
 };
 
-class OutputFile {
- public:
-  // Destroying a file that was not closed still hands its buffered bytes to the system, so a
-  // run that ends on a failure keeps what was copied before it; errors are ignored then.
-  virtual ~OutputFile() = default;
-
-  // Takes exactly n bytes or throws StreamError(WRITE_ERROR_MESSAGE); n <= 0 writes nothing.
-  virtual void WriteBytes(const std::byte* buffer, std::int64_t n) = 0;
-
-  // Flushes and closes. A failure to do either is a write failure: a full disk must not leave
-  // a cut file behind a run that reports success.
-  virtual void Close() = 0;
-};
-
 // Mode "rb": the existing file, read only. nullptr when it cannot be opened.
 std::unique_ptr<InputFile> OpenForReading(const std::string& path);
-
-// Mode "wb": the file is created, or cut to zero length if it exists. nullptr when that is
-// impossible, or when the path leads to the file `keep` (which is then left untouched).
-std::unique_ptr<OutputFile> OpenForWriting(const std::string& path, std::optional<FileId> keep);
 
 }  // namespace unzrp

@@ -1,5 +1,7 @@
 // What the process does before the run: it makes the folder that holds the program the working
-// directory, as every run expects, and prepares the platform's dialogs and standard error.
+// directory, as every run expects, and prepares the platform's dialogs and standard error. On
+// POSIX systems it also ignores SIGXFSZ and SIGPIPE, so that a write past a file-size limit or
+// into a pipe whose reader has gone fails as a write instead of ending the process.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <filesystem>
 
 #include "platform/startup.h"
@@ -6,6 +7,12 @@ namespace unzrp {
 namespace fs = std::filesystem;
 
 std::string StartUp() {
+  // A write past a file-size limit (ulimit -f) raises SIGXFSZ, and one into a pipe or FIFO
+  // whose reader has gone raises SIGPIPE; both would end the process without a word. Ignored,
+  // the write fails with EFBIG or EPIPE instead and the run reports it as a write failure.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+
   std::error_code error;
   const fs::path started = fs::current_path(error);
   const fs::path program = fs::read_symlink("/proc/self/exe", error);

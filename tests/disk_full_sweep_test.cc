@@ -1,5 +1,6 @@
 // The sample pack extracted by the real binary while every file it writes is capped at a size
-// (RLIMIT_FSIZE, with SIGXFSZ ignored): to the program a full disk. What each cap must leave is
+// (RLIMIT_FSIZE, as `ulimit -f` sets it; the program starts with SIGXFSZ at its default, as
+// from a shell, and must not die of it): to the program a full disk. What each cap must leave is
 // worked out from the layout alone: the entries no larger than the cap are complete, the first
 // larger one holds exactly the cap's bytes, nothing after it exists, and the run fails with the
 // write error. The pack, written before the cap, is untouched.

@@ -11,10 +11,10 @@ constexpr bool WINDOWS = true;
 constexpr bool WINDOWS = false;
 #endif
 
-TEST(EntryPath, PutsOneSlashBetweenFolderAndNameAndReadsBackslashesAsSlashes) {
-  EXPECT_EQ(EntryPath("out", "A.TXT"), "out/A.TXT");
-  EXPECT_EQ(EntryPath("out/", "A.TXT"), "out//A.TXT");
-  EXPECT_EQ(EntryPath("out", "SND\\RAIN.RAW"), "out/SND/RAIN.RAW");
+TEST(EntryPath, ReadsBackslashesAsSlashes) {
+  EXPECT_EQ(EntryPath("A.TXT"), "A.TXT");
+  EXPECT_EQ(EntryPath("SND\\RAIN.RAW"), "SND/RAIN.RAW");
+  EXPECT_EQ(EntryPath("\\A.TXT"), "/A.TXT");
 }
 
 // On Windows the file system drops the dots and spaces that end a component, so any component

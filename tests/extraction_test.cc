@@ -1,5 +1,8 @@
 // The real program, driven through its console dialogs, on real files.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -7,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "tests/pack_builder.h"
 #include "tests/program_runner.h"
@@ -104,6 +108,51 @@ TEST_F(Extraction, SkipsEntriesThatCannotBeCreatedAndPassesTheirBytesOver) {
 
   EXPECT_EQ(FilesIn(root_.Path()),
             (Files{{"out/KEPT", "its own bytes"}, {"test.zrp", pack.Bytes()}}));
+}
+
+// Links already in the chosen folder: whatever an entry's name, nothing outside the folder is
+// created or changed; a link that stays inside is followed.
+TEST_F(Extraction, NeverWritesThroughALinkThatLeadsOutOfTheFolder) {
+  const fs::path outside = root_.Path() / "outside";
+  fs::create_directories(outside);
+  WriteFile(outside / "victim", "keep");
+  fs::create_directories(out_ / "sub");
+  WriteFile(out_ / "sub" / "old", "old");
+  const struct {
+    const char* link;
+    std::string target;
+    const char* entry;
+    const char* landsAt;  // beneath the folder, or null when it must be skipped
+  } cases[] = {
+      {"SND", "../outside", "SND\\escaped.txt", nullptr},
+      {"ABS", outside.string(), "ABS/escaped.txt", nullptr},
+      {"DANGLING", "../outside/new", "DANGLING", nullptr},
+      {"VICTIM", "../outside/victim", "VICTIM", nullptr},
+      {"UP", "..", "UP/escaped.txt", nullptr},
+      {"INSIDE", "sub", "INSIDE\\in.txt", "sub/in.txt"},
+      {"ALIAS", "sub/old", "ALIAS", "sub/old"},
+  };
+  PackBuilder pack;
+  Files expected{{"sub/old", "old"}};
+  for (const auto& c : cases) {
+    fs::create_symlink(c.target, out_ / c.link);
+    pack.Add(c.entry, std::string("bytes of ") + c.entry);
+    if (c.landsAt != nullptr) expected[c.landsAt] = std::string("bytes of ") + c.entry;
+  }
+  pack.Add("AFTER", "after");
+  expected["AFTER"] = "after";
+
+  ExpectQuietSuccess(Extract(pack));
+
+  EXPECT_EQ(FilesIn(outside), (Files{{"victim", "keep"}}));
+  EXPECT_FALSE(fs::exists(root_.Path() / "escaped.txt"));
+  Files inside;
+  for (const auto& item : fs::recursive_directory_iterator(out_)) {
+    if (!item.is_symlink() && item.is_regular_file()) {
+      inside[fs::relative(item.path(), out_).string()] = ReadFile(item.path());
+    }
+  }
+  EXPECT_EQ(inside, expected);
 }
 
 TEST_F(Extraction, ZeroOrNegativeSizeGivesAnEmptyFileAndTakesNoBytes) {
@@ -308,6 +357,37 @@ TEST_F(Extraction, WriteFailureWhileClosingFails) {
   EXPECT_EQ(FilesIn(out_), (Files{{"FIRST", Content(100, 1)}, {"SECOND", Content(150, 2)}}));
 }
 
+// A FIFO in the folder under an entry's name, whose reader takes one block and goes away, as
+// `head -c` would: the program's next write into it fails, and that is a write failure.
+TEST_F(Extraction, FifoWhoseReaderGoesAwayIsAWriteFailure) {
+  PackBuilder pack;
+  pack.Add("FIRST", "complete").Add("STREAM", Content(300000, 1)).Add("NEVER", "x");
+  pack.WriteTo(packPath_);
+  const fs::path fifo = out_ / "STREAM";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  // Open before the program starts, since the program does not wait for a reader to come.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string taken;
+  std::jthread readOnceAndLeave([&] {
+    pollfd ready{reader, POLLIN, 0};
+    if (::poll(&ready, 1, 10000) == 1) {
+      std::string block(4096, '\0');
+      const ssize_t got = ::read(reader, block.data(), block.size());
+      if (got > 0) taken = block.substr(0, static_cast<std::size_t>(got));
+    }
+    ::close(reader);
+  });
+  const RunResult run = ExtractFile(packPath_);
+  readOnceAndLeave.join();
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, WRITE_ERROR);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(taken, Content(300000, 1).substr(0, taken.size()));
+  EXPECT_FALSE(taken.empty());
+  EXPECT_EQ(FilesIn(out_), (Files{{"FIRST", "complete"}}));
+}
+
 TEST_F(Extraction, FullDeviceIsAWriteFailure) {
   PackBuilder pack;
   pack.Add("full", "no room");
@@ -334,13 +414,24 @@ TEST_F(Extraction, BackslashInTheFolderIsPartOfItsName) {
   EXPECT_EQ(FilesIn(root_.Path() / "a"), Files{});
 }
 
+// Root may write to any file, so as root the program runs as an ordinary user who owns the
+// folder and the read-only file, as the one who chose that folder would.
 TEST_F(Extraction, ReadOnlyFileIsSkipped) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write to a read-only file";
   WriteFile(out_ / "LOCKED", "keep");
-  fs::permissions(out_ / "LOCKED", fs::perms::owner_read);
   PackBuilder pack;
   pack.Add("LOCKED", "overwrite?").Add("NEXT", "next");
-  ExpectQuietSuccess(Extract(pack));
+  pack.WriteTo(packPath_);
+  RunOptions options;
+  if (::geteuid() == 0) {
+    const User nobody = LookUpUser("nobody");
+    for (const fs::path& path : {out_, out_ / "LOCKED"}) {
+      ASSERT_EQ(::chown(path.c_str(), nobody.uid, nobody.gid), 0) << path;
+    }
+    options.user = "nobody";
+  }
+  fs::permissions(out_ / "LOCKED", fs::perms::owner_read);
+  const RunResult run = ExtractFile(packPath_, options);
+  ExpectQuietSuccess(run);
   EXPECT_EQ(FilesIn(out_), (Files{{"LOCKED", "keep"}, {"NEXT", "next"}}));
 }
 

@@ -1,7 +1,9 @@
 #include "tests/program_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace unzrp::testing {
@@ -44,24 +47,63 @@ void Pipe(int fds[2]) {
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
 }
 
-[[noreturn]] void StartChild(const RunOptions& options, int outFd, int errFd) {
+// A shell starts a program with every signal at its default disposition and none blocked. The
+// test process may have been given other ones (a CI runner that ignores SIGPIPE, say), and exec
+// keeps an ignored signal ignored and the mask as it is.
+void ResetSignals() {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &defaults, nullptr);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// `user`, when there is one, was looked up before the fork, and `program` opened then, so
+// that the user needs no right to the folders on the way to the binary.
+[[noreturn]] void StartChild(const RunOptions& options, const std::optional<User>& user,
+                             int program, int outFd, int errFd) {
   ::dup2(outFd, STDOUT_FILENO);
   ::dup2(errFd, STDERR_FILENO);
+  ResetSignals();
+  if (user &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(user->gid) != 0 || ::setuid(user->uid) != 0)) {
+    ::_exit(126);
+  }
   if (!options.startFolder.empty() && ::chdir(options.startFolder.c_str()) != 0) ::_exit(127);
   if (options.fileSizeLimit) {
-    ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit),
                        static_cast<rlim_t>(*options.fileSizeLimit)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
-  if (options.home) ::setenv("HOME", options.home->c_str(), 1);
+  if (options.home) {
+    ::setenv("HOME", options.home->c_str(), 1);
+  } else if (user) {
+    ::setenv("HOME", user->home.c_str(), 1);
+  }
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
-  ::execl(UNZRP_BINARY, UNZRP_BINARY, static_cast<char*>(nullptr));
+  if (user) {
+    char* const argv[] = {const_cast<char*>(UNZRP_BINARY), nullptr};
+    ::fexecve(program, argv, environ);
+  } else {
+    ::execl(UNZRP_BINARY, UNZRP_BINARY, static_cast<char*>(nullptr));
+  }
   ::_exit(127);
 }
 
 }  // namespace
+
+User LookUpUser(const std::string& name) {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::string text(16384, '\0');
+  if (::getpwnam_r(name.c_str(), &entry, text.data(), text.size(), &found) != 0 ||
+      found == nullptr) {
+    throw std::runtime_error("no user " + name);
+  }
+  return {entry.pw_uid, entry.pw_gid, entry.pw_dir};
+}
 
 std::string ProgramFolder() { return std::filesystem::path(UNZRP_BINARY).parent_path().string(); }
 
@@ -70,6 +112,13 @@ RunResult RunProgram(const RunOptions& options) {
   int err[2];
   Pipe(out);
   Pipe(err);
+  std::optional<User> user;
+  int program = -1;
+  if (options.user) {
+    user = LookUpUser(*options.user);
+    program = ::open(UNZRP_BINARY, O_RDONLY | O_CLOEXEC);
+    if (program < 0) throw std::runtime_error("cannot open " UNZRP_BINARY);
+  }
   int in[2] = {-1, -1};
   int master = -1;
   pid_t pid = -1;
@@ -85,8 +134,9 @@ RunResult RunProgram(const RunOptions& options) {
     pid = ::fork();
     if (pid == 0) ::dup2(in[0], STDIN_FILENO);
   }
+  if (pid == 0) StartChild(options, user, program, out[1], err[1]);
+  if (program >= 0) ::close(program);
   if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) StartChild(options, out[1], err[1]);
 
   ::close(out[1]);
   ::close(err[1]);

@@ -1,5 +1,6 @@
 // Runs the real unzrp binary as a user's script would: answers piped to its console dialogs,
-// standard output and standard error captured, the exit status as a shell sees it.
+// standard output and standard error captured, the exit status as a shell sees it. The program
+// starts as a shell starts it: every signal at its default disposition, none blocked.
 #pragma once
 
 #include <sys/types.h>
@@ -13,7 +14,8 @@ namespace unzrp::testing {
 struct RunOptions {
   std::string input;                        // the lines the dialogs read
   std::string startFolder;                  // where the program is started; "" = here
-  std::optional<long long> fileSizeLimit;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  std::optional<long long> fileSizeLimit;   // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
+  std::optional<std::string> user;          // run as this user (the tests must be root)
   std::optional<std::string> home;          // HOME for the program
   bool terminal = false;                    // standard input is a terminal (a pty)
   std::function<void(pid_t)> whileWaiting;  // called while the program waits for input
@@ -27,6 +29,15 @@ struct RunResult {
 };
 
 RunResult RunProgram(const RunOptions& options);
+
+struct User {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string home;
+};
+
+// The user of that name in the system's user database; throws when there is none.
+User LookUpUser(const std::string& name);
 
 // The folder that holds the binary under test.
 std::string ProgramFolder();

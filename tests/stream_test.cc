@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "tests/memory_stream.h"
 
@@ -39,21 +41,51 @@ TEST(ReadBytes, ZeroOrNegativeCountReadsNothing) {
   EXPECT_NO_THROW(stream.ReadBytes(buffer.data(), -5));
 }
 
-// The view a stream without a buffer of its own gives: any split of the data, failing as
-// ReadBytes does.
-TEST(ReadChunk, GathersAnySplitAndFailsWhenTheStreamEndsEarly) {
-  for (const std::size_t split : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
-    MemoryStream stream("abcdefgh", split);
-    const std::span<const std::byte> first = stream.ReadChunk(5);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.data()), first.size()), "abcde");
-    EXPECT_TRUE(stream.ReadChunk(0).empty());
-    try {
-      stream.ReadChunk(4);
-      FAIL() << "no failure";
-    } catch (const StreamError& failure) {
-      EXPECT_STREQ(failure.what(), "Error reading from stream");
+// What an output was handed, write by write.
+class RecordingOutput final : public OutputStream {
+ public:
+  void WriteBytes(const std::byte* buffer, std::int64_t n) override {
+    if (n > 0) writes.emplace_back(reinterpret_cast<const char*>(buffer), n);
+  }
+  void Close() override {}
+  std::vector<std::string> writes;
+};
+
+// Each chunk reaches the output only once it has been read whole, whatever the split of the
+// data: a stream that ends early leaves the output with the whole chunks before the cut.
+TEST(CopyTo, WritesWholeChunksAndFailsWhenTheStreamEndsEarly) {
+  const std::string data(10000, 'x');
+  struct Case {
+    std::int64_t size;
+    std::size_t available;
+    std::vector<std::size_t> writes;
+    bool fails;
+  };
+  const Case cases[] = {
+      {0, 0, {}, false},
+      {-3, 0, {}, false},
+      {4096, 4096, {4096}, false},
+      {4097, 5000, {4096, 1}, false},
+      {10000, 10000, {4096, 4096, 1808}, false},
+      {10000, 8191, {4096}, true},
+      {10000, 4095, {}, true},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t split : {std::size_t{1}, std::size_t{1000}, SIZE_MAX}) {
+      MemoryStream stream(data.substr(0, c.available), split);
+      RecordingOutput output;
+      bool failed = false;
+      try {
+        stream.CopyTo(output, c.size);
+      } catch (const StreamError& failure) {
+        EXPECT_STREQ(failure.what(), "Error reading from stream");
+        failed = true;
+      }
+      EXPECT_EQ(failed, c.fails) << c.size << " of " << c.available;
+      std::vector<std::size_t> sizes;
+      for (const std::string& write : output.writes) sizes.push_back(write.size());
+      EXPECT_EQ(sizes, c.writes) << c.size << " of " << c.available << ", split " << split;
     }
-    EXPECT_EQ(stream.Position(), 8U);
   }
 }
 

@@ -1,12 +1,14 @@
 // libFuzzer target: the input bytes are a pack. They go through the program's own header
 // reading, consistency check and extraction, as the run does them, into real files in a folder
-// that sits beside a sentinel folder. Each input is extracted twice: from memory, through the
-// streams' plain copying reads, and from a real pack file, through the file layer that lends its
-// read buffer to the output file. The two must leave the same files and end the same way.
+// that sits beside a sentinel folder and, as a user's folder may, holds links that lead out of
+// it into the sentinel. Each input is extracted twice: from memory, through the streams' plain
+// copying reads, and from a real pack file, through the file layer that lends its read buffer
+// to the output file. The two must leave the same files and end the same way.
 //
 // Besides a crash, a sanitizer report, a leak or a hang, each of these is a finding: a file or
-// folder anywhere but inside the output folder, any change to the sentinel folder, a file
-// descriptor left open after the input, and the two extractions disagreeing.
+// folder anywhere but inside the output folder (through a link too), any change to the
+// sentinel folder, a file descriptor left open after the input, and the two extractions
+// disagreeing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "extract/run_extraction.h"
 #include "pack/pack_header.h"
 #include "platform/file_stream.h"
+#include "platform/output_folder.h"
 #include "tests/memory_stream.h"
 
 namespace {
@@ -45,7 +48,7 @@ std::set<std::string> NamesIn(const fs::path& folder) {
 std::map<std::string, std::string> FilesIn(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& item : fs::recursive_directory_iterator(folder)) {
-    if (!item.is_regular_file()) continue;
+    if (item.is_symlink() || !item.is_regular_file()) continue;
     std::ifstream file(item.path(), std::ios::binary);
     files[item.path().string()] = std::string(std::istreambuf_iterator<char>(file), {});
   }
@@ -60,6 +63,11 @@ std::size_t OpenDescriptors() {
 // One folder for the whole process, so that an input costs a few system calls, not a mkdtemp:
 //   root/jail/out       the folder every input extracts into, emptied after each input
 //   root/jail/out/SUB   a subfolder, so that names with a folder part are written too
+//   root/jail/out/IN    a link to SUB, which stays inside the folder
+//   root/jail/out/SND   a link to the sentinel folder, ABS the same as an absolute path:
+//                       "SND/X" must not become root/sentinel/X
+//   root/jail/out/NEW   a dangling link to root/sentinel/NEW, which must not be created
+//   root/jail/out/KEEP  a link to root/sentinel/KEEP, which must not be written through
 //   root/sentinel/KEEP  a file that must stay as it is
 //   root/input/PACK     the input, as a real pack file
 // The output folder is two levels below root, so that "../X" and "../../X" would both land
@@ -108,8 +116,14 @@ class Jail {
   fs::path Keep() const { return root_ / "sentinel" / "KEEP"; }
 
   void Empty() {
-    fs::remove_all(root_ / "jail" / "out");
-    fs::create_directories(root_ / "jail" / "out" / "SUB");
+    const fs::path out = root_ / "jail" / "out";
+    fs::remove_all(out);  // removes the links, not what they lead to
+    fs::create_directories(out / "SUB");
+    fs::create_directory_symlink("SUB", out / "IN");
+    fs::create_directory_symlink("../../sentinel", out / "SND");
+    fs::create_directory_symlink(root_ / "sentinel", out / "ABS");
+    fs::create_symlink("../../sentinel/NEW", out / "NEW");
+    fs::create_symlink("../../sentinel/KEEP", out / "KEEP");
   }
 
   fs::path root_;
@@ -128,7 +142,9 @@ Outcome Extract(unzrp::InputStream& pack, const Jail& jail, std::optional<unzrp:
   try {
     const unzrp::PackHeader header = unzrp::ReadPackHeader(pack);
     if (unzrp::HeaderIsConsistent(header)) {
-      unzrp::ExtractEntries(pack, header, jail.Out(), packFile);
+      const auto folder = unzrp::OpenOutputFolder(jail.Out());
+      if (!folder) Fail("cannot open the output folder");
+      unzrp::ExtractEntries(pack, header, *folder, packFile);
     }
   } catch (const unzrp::StreamError& failure) {
     // The entry point ends the program here; every other exception is a finding.

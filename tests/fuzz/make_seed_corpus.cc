@@ -52,6 +52,13 @@ int main(int argc, char** argv) {
   parents.Add("../../sentinel/KEEP", "5").Add("./..", "6").Add("SUB/..", "7").Add("OK", "8");
   write("parents", parents.Bytes());
 
+  // Through the links the output folder holds (see the jail in extract_fuzzer.cc): only IN
+  // stays inside it.
+  PackBuilder links;
+  links.Add("SND/X", "1").Add(R"(SND\Y)", "2").Add("ABS/X", "3").Add("NEW", "4").Add("KEEP", "5");
+  links.Add("IN/X", "6").Add("OK", "7");
+  write("links", links.Bytes());
+
   PackBuilder odd;
   odd.Add(std::string(64, 'N'), "full name field").Add("SAME", "1").Add("SAME", "2");
   odd.Add("/ABSOLUTE", "root").Add(".", "dot").Add("NEG", "").Add("AFTER", "after");

@@ -1,0 +1,39 @@
+// Opening a path beneath an open folder so that no component of it, a link or not, leads out of
+// the folder. The system resolves the path itself where it can (openat2 with RESOLVE_BENEATH,
+// Linux 5.6 and later), and then follows links that stay inside; elsewhere the path is walked one
+// component at a time and no link is followed at all.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string_view>
+
+namespace unzrp {
+
+enum class Resolution { SYSTEM, WALK };
+
+class Beneath {
+ public:
+  // `folder` stays the caller's. SYSTEM falls back to WALK, for good, where the system has no
+  // resolution of its own.
+  explicit Beneath(int folder, Resolution resolution = Resolution::SYSTEM)
+      : folder_(folder), resolution_(resolution) {}
+
+  // `path` has "/" between components; empty and "." components count for nothing, and ".." is
+  // never taken. Returns a descriptor, or -1 with errno set: EXDEV where the path would lead out
+  // of the folder, ELOOP where a walk meets a link, EISDIR for a path that names the folder.
+  int Open(std::string_view path, int flags, mode_t mode);
+
+  // Creates the missing folders that lead to the last component of `path`, beneath the folder
+  // only. Returns 0, or -1 with errno set as Open does.
+  int MakeParents(std::string_view path);
+
+ private:
+  int OpenBySystem(const char* path, int flags, mode_t mode) const;
+  int OpenByWalk(const char* path, int flags, mode_t mode) const;
+
+  int folder_;
+  Resolution resolution_;
+};
+
+}  // namespace unzrp

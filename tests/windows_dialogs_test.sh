@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The real unzrp.exe through its real Win32 dialogs, under Wine on an X display, driven with
-# xdotool: each dialog cancelled once, a truncated pack (with no console, a console of its own
-# and a console shared with a shell), and a pack extracted byte for byte into a folder picked in
-# the folder tree and into a drive's root.
+# xdotool: each dialog cancelled once, a truncated pack, and a pack extracted byte for byte
+# into a folder picked in the folder tree and into a drive's root.
 #
 #   tests/windows_dialogs_test.sh UNZRP_EXE HOST_BUILD SCRATCH
 # UNZRP_EXE is the Windows program; HOST_BUILD a native build holding unzrp and
@@ -114,6 +113,8 @@ Focus "Browse for Folder" || Fail "no folder picker"
 xdotool key Escape
 Expect "cancelled folder picker" 0 ""
 
+# A truncated pack with no console, with a console of its own and in a console shared with a
+# shell: only the second shows a message box.
 echo "windows dialogs: a pack that ends inside its header"
 Start
 OpenPack "$scratch/cut.zrp" "truncated pack"

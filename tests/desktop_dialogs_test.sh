@@ -303,8 +303,8 @@ $WORK/out" || fail "$name: exit status $?"
     ;;
 
   ModuleSpeaksPlainC)
-    # The program carries its own C++ runtime, so the module must not bring another one into the
-    # process, nor offer anything but its one C function.
+    # The program carries its own C++ runtime: the module needs none, so that nothing of one can
+    # pass between them, and offers nothing but its one C function.
     need_module
     module="$(dirname "$UNZRP")/unzrp-gtk.so"
     if readelf -d "$module" | grep -E 'NEEDED.*lib(stdc\+\+|gcc_s)'; then

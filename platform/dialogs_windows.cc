@@ -100,6 +100,18 @@ class WindowsDialogs final : public Dialogs {
     if (!chosen) return {};
     return Utf8FromWide(FolderPath(chosen.get()));
   }
+
+  // Started from Explorer, the program is alone in a console window that closes as it ends, so
+  // the message on standard error is gone before it can be read. Started from a console, the
+  // shell shares it, and the message stays there.
+  void ShowFailure(const std::string& message) override {
+    std::array<DWORD, 2> processes{};
+    if (::GetConsoleProcessList(processes.data(), static_cast<DWORD>(processes.size())) != 1) {
+      return;
+    }
+    ::MessageBoxW(::GetActiveWindow(), WideFromUtf8(message).c_str(), L"unzrp",
+                  MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  }
 };
 
 }  // namespace

@@ -42,11 +42,13 @@ Focus() {
   return 1
 }
 
-# Starts the program; the dialogs are then answered by the caller. A dialog that never comes,
-# or a program that waits on a dialog it should not show, ends at the timeout.
+# Starts the program, or the command line given, under Wine; the dialogs are then answered by
+# the caller. A dialog that never comes, or a program that waits on a dialog it should not show,
+# ends at the timeout. Started like this, with its output captured, the program has no console.
 Start() {
+  [ $# -gt 0 ] || set -- "$exe"
   timeout 60 env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" \
-    wine "$exe" >"$scratch/out" 2>"$scratch/err" &
+    wine "$@" >"$scratch/out" 2>"$scratch/err" &
   program=$!
 }
 
@@ -112,10 +114,34 @@ Focus "Browse for Folder" || Fail "no folder picker"
 xdotool key Escape
 Expect "cancelled folder picker" 0 ""
 
+# A truncated pack with no console, with a console of its own and in a console shared with a
+# shell: only the second shows a message box.
 echo "windows dialogs: a pack that ends inside its header"
 Start
 OpenPack "$scratch/cut.zrp" "truncated pack"
 Expect "truncated pack" 255 "Error reading from stream"
+
+# `start` gives the program a console of its own, as Explorer does: the failure is also shown in
+# a message box, and the program waits for it. Its standard error is that console.
+echo "windows dialogs: a failure with a console of its own"
+Start start /wait "$(WindowsPath "$exe")"
+OpenPack "$scratch/cut.zrp" "own console"
+if Focus "unzrp"; then
+  sleep 1
+  kill -0 "$program" 2>/dev/null || Fail "own console: the program did not wait for the message box"
+  xdotool key Return
+else
+  Fail "own console: no message box"
+fi
+Expect "own console" 255 ""
+
+# Started by a shell in its console, the program shares it: the message is there, and no box.
+echo "windows dialogs: a failure in a console shared with its shell"
+Start start /wait cmd /c "$(WindowsPath "$exe") 2>$(WindowsPath "$scratch/shared-err")"
+OpenPack "$scratch/cut.zrp" "shared console"
+Expect "shared console" 255 ""
+printf 'Error reading from stream' | cmp -s - "$scratch/shared-err" ||
+  Fail "shared console: standard error: $(cat "$scratch/shared-err")"
 
 [ -z "$(find "$scratch/out-café" "$scratch/drive" -type f)" ] || Fail "files written before any extraction"
 

@@ -6,13 +6,14 @@
 
 int main() {
   const std::string startFolder = unzrp::StartUp();
+  const auto dialogs = unzrp::OpenDialogs(startFolder);
   try {
-    const auto dialogs = unzrp::OpenDialogs(startFolder);
     return unzrp::RunExtraction(*dialogs);
   } catch (const unzrp::StreamError& failure) {
     // By now the file being written has been handed its buffered bytes and closed.
     std::fputs(failure.what(), stderr);
     std::fflush(stderr);
+    dialogs->ShowFailure(failure.what());
     return -1;
   }
 }

@@ -1,5 +1,5 @@
-// The two modal dialogs of a run. Every answer is a path as UTF-8 text, or the empty text when
-// the user cancels.
+// The two modal dialogs of a run, and the failure that ends one. Every answer is a path as UTF-8
+// text, or the empty text when the user cancels.
 #pragma once
 
 #include <memory>
@@ -18,6 +18,11 @@ class Dialogs {
 
   // A folder picker. Returns the path of the chosen folder.
   virtual std::string RequestDir(const std::string& title, const std::string& initialPath) = 0;
+
+  // Called after a failure's message has gone to standard error, for a user who cannot see
+  // standard error: dialogs of a desktop show the message and return once it is dismissed.
+  // Dialogs on a console show nothing, since the message is already there.
+  virtual void ShowFailure(const std::string& /*message*/) {}
 };
 
 // The best dialogs this session can show. `startFolder` is the folder the program was started

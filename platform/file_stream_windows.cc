@@ -4,14 +4,15 @@
 #include <array>
 #include <cstring>
 
+#include "platform/file_id_windows.h"
 #include "platform/file_stream.h"
-#include "platform/wide_text_windows.h"
+#include "platform/path_rules_windows.h"
 
 namespace unzrp {
 namespace {
 
-// Both sides move data through a buffer of their own, so that the run's 4096-byte chunks do not
-// each cost a system call.
+// The pack is read through a buffer of its own, so that the run's 4096-byte chunks do not each
+// cost a system call.
 constexpr std::size_t IO_BUFFER_BYTES = 1 << 16;
 
 // The sharing that _wfopen gives: others may read and write the file while it is open, so
@@ -54,106 +55,23 @@ class WindowsInputFile final : public InputFile {
   std::size_t end_ = 0;
 };
 
-class WindowsOutputFile final : public OutputFile {
- public:
-  explicit WindowsOutputFile(HANDLE file) : file_(file) {}
-  ~WindowsOutputFile() override {
-    if (file_ == INVALID_HANDLE_VALUE) return;
-    try {
-      Flush();
-    } catch (const StreamError&) {  // the failure that unwinds past us has been raised already
-    }
-    ::CloseHandle(file_);
-  }
-  WindowsOutputFile(const WindowsOutputFile&) = delete;
-  WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
-
-  void WriteBytes(const std::byte* buffer, std::int64_t n) override {
-    while (n > 0) {
-      if (used_ == buffer_.size()) Flush();
-      const std::size_t take = std::min(buffer_.size() - used_, static_cast<std::size_t>(n));
-      std::memcpy(buffer_.data() + used_, buffer, take);
-      used_ += take;
-      buffer += take;
-      n -= static_cast<std::int64_t>(take);
-    }
-  }
-
-  void Close() override {
-    Flush();
-    const HANDLE file = file_;
-    file_ = INVALID_HANDLE_VALUE;
-    if (::CloseHandle(file) == 0) throw StreamError(WRITE_ERROR_MESSAGE);
-  }
-
- private:
-  void Flush() {
-    std::size_t done = 0;
-    while (done < used_) {
-      DWORD put = 0;
-      if (::WriteFile(file_, buffer_.data() + done, static_cast<DWORD>(used_ - done), &put,
-                      nullptr) == 0 ||
-          put == 0) {
-        // Keep what was not taken out of the buffer, so a later flush does not repeat bytes.
-        std::memmove(buffer_.data(), buffer_.data() + done, used_ - done);
-        used_ -= done;
-        throw StreamError(WRITE_ERROR_MESSAGE);
-      }
-      done += put;
-    }
-    used_ = 0;
-  }
-
-  HANDLE file_;
-  std::array<std::byte, IO_BUFFER_BYTES> buffer_;
-  std::size_t used_ = 0;
-};
-
-// Windows takes "/" as a separator too; turning every backslash into one makes a path mean the
-// same whichever the folder and the entry's name were written with.
-std::wstring WidePath(const std::string& path) {
-  std::string forward = path;
-  std::replace(forward.begin(), forward.end(), '\\', '/');
-  return WideFromUtf8(forward);
-}
-
-// The volume and the file's index on it name one file, whatever name or hard link leads to it.
-// A handle that cannot tell (a console, say) gives none.
-std::optional<FileId> IdOf(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileInformationByHandle(file, &info) == 0) return std::nullopt;
-  return FileId{info.dwVolumeSerialNumber,
-                (std::uint64_t{info.nFileIndexHigh} << 32U) | info.nFileIndexLow};
-}
-
 }  // namespace
 
 std::unique_ptr<InputFile> OpenForReading(const std::string& path) {
-  const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, SHARING, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // The \\?\ form reaches a pack at any length; a device (a serial port, the console) is no
+  // pack, and reading one could wait for ever.
+  const std::wstring longPath = LongPathOf(path);
+  if (longPath.empty()) return nullptr;
+  const HANDLE file = ::CreateFileW(longPath.c_str(), GENERIC_READ, SHARING, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
-  const std::optional<FileId> id = IdOf(file);
+  const std::optional<FileId> id =
+      ::GetFileType(file) == FILE_TYPE_DISK ? IdOf(file) : std::nullopt;
   if (!id) {
     ::CloseHandle(file);
     return nullptr;
   }
   return std::make_unique<WindowsInputFile>(file, *id);
-}
-
-std::unique_ptr<OutputFile> OpenForWriting(const std::string& path, std::optional<FileId> keep) {
-  // OPEN_ALWAYS, not CREATE_ALWAYS: the file is cut only once it is known not to be `keep`.
-  // A folder, a read-only file or a name the file system refuses cannot be opened.
-  const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, SHARING, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  const std::optional<FileId> id = keep ? IdOf(file) : std::nullopt;
-  const bool usable = (!keep || (id && *id != *keep)) &&
-                      (::GetFileType(file) != FILE_TYPE_DISK || ::SetEndOfFile(file) != 0);
-  if (!usable) {
-    ::CloseHandle(file);
-    return nullptr;
-  }
-  return std::make_unique<WindowsOutputFile>(file);
 }
 
 }  // namespace unzrp

@@ -1,19 +1,18 @@
-// The module unzrp-gtk.so: the two dialogs as GTK 3 file choosers (see gtk_dialogs.h).
+// The module unzrp-gtk.so: the two dialogs as GTK 3 file choosers, and the failure message, behind
+// the C table of gtk_dialogs.h. It is built without exceptions and uses nothing of the C++
+// runtime, so it does not even load one: every text it makes is GLib's, freed by g_free.
 //
 // GtkFileChooserNative shows the desktop's own chooser through its portal where one runs, and
 // GTK's chooser elsewhere. A run must print nothing, so GTK is started in a way that gives it
 // nothing to warn about, and the few messages it prints anyway are dropped by name.
+#include "platform/gtk_dialogs.h"
+
 #include <gtk/gtk.h>
 
 #include <array>
 #include <cstdlib>
-#include <string>
 #include <string_view>
-#include <type_traits>
 
-#include "platform/gtk_dialogs.h"
-
-namespace unzrp {
 namespace {
 
 // Chatter that says nothing about this program: an optional module that GTK_MODULES names but
@@ -38,31 +37,38 @@ bool SessionBusIsThere() {
     return true;
   }
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return runtime != nullptr && *runtime != '\0' &&
-         g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS) != FALSE;
+  if (runtime == nullptr || *runtime == '\0') return false;
+  gchar* bus = g_build_filename(runtime, "bus", nullptr);
+  const bool there = g_file_test(bus, G_FILE_TEST_EXISTS) != FALSE;
+  g_free(bus);
+  return there;
 }
 
-// Keeps GTK's own dialog in front of other windows and hands it the keyboard once it is on
-// screen: the program has no window of its own to lend it either.
+// Keeps GTK's own windows in front of other windows and hands them the keyboard once they are on
+// screen: the program has no window of its own to lend them either.
 gboolean PresentWhenMapped(GtkWidget* widget, GdkEvent* /*event*/, gpointer /*data*/) {
   gtk_window_present(GTK_WINDOW(widget));
   return FALSE;
 }
 
+void BringForward(GtkWindow* window) {
+  gtk_window_set_keep_above(window, TRUE);
+  GdkWindow* onScreen = gtk_widget_get_window(GTK_WIDGET(window));
+  if (onScreen != nullptr && (gdk_window_get_state(onScreen) & GDK_WINDOW_STATE_WITHDRAWN) == 0) {
+    gtk_window_present(window);
+  } else {
+    g_signal_connect(window, "map-event", G_CALLBACK(PresentWhenMapped), nullptr);
+  }
+}
+
+// GtkFileChooserNative makes its dialog only once it runs, so the dialog is looked for then.
 gboolean BringChooserForward(gpointer /*data*/) {
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item != nullptr; item = item->next) {
     GtkWindow* window = GTK_WINDOW(item->data);
-    if (GTK_IS_FILE_CHOOSER_DIALOG(window) == FALSE ||
-        gtk_widget_get_visible(GTK_WIDGET(window)) == FALSE) {
-      continue;
-    }
-    gtk_window_set_keep_above(window, TRUE);
-    GdkWindow* onScreen = gtk_widget_get_window(GTK_WIDGET(window));
-    if (onScreen != nullptr && (gdk_window_get_state(onScreen) & GDK_WINDOW_STATE_WITHDRAWN) == 0) {
-      gtk_window_present(window);
-    } else {
-      g_signal_connect(window, "map-event", G_CALLBACK(PresentWhenMapped), nullptr);
+    if (GTK_IS_FILE_CHOOSER_DIALOG(window) != FALSE &&
+        gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE) {
+      BringForward(window);
     }
   }
   g_list_free(windows);
@@ -75,28 +81,33 @@ void HandlePendingEvents() {
   while (gtk_events_pending() != FALSE) gtk_main_iteration_do(FALSE);
 }
 
-std::string Choose(const std::string& title, GtkFileChooserAction action, const char* accept,
-                   const std::string& initialPath) {
+char* Choose(const UnzrpGtkChooser* asked) {
+  GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
+  const char* accept = "_Open";
+  if (asked->kind == UNZRP_GTK_SAVE_FILE) {
+    action = GTK_FILE_CHOOSER_ACTION_SAVE;
+    accept = "_Save";
+  } else if (asked->kind == UNZRP_GTK_SELECT_FOLDER) {
+    action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+    accept = "_Select";
+  }
   GtkFileChooserNative* native =
-      gtk_file_chooser_native_new(title.c_str(), nullptr, action, accept, "_Cancel");
+      gtk_file_chooser_native_new(asked->title, nullptr, action, accept, "_Cancel");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   // Without a folder GTK starts in "Recent", where a typed folder path cannot be chosen.
-  gchar* here = g_get_current_dir();
-  gtk_file_chooser_set_current_folder(chooser, here);
-  g_free(here);
-  if (!initialPath.empty()) gtk_file_chooser_set_filename(chooser, initialPath.c_str());
+  const bool startFolderIsThere = g_file_test(asked->startFolder, G_FILE_TEST_IS_DIR) != FALSE;
+  gtk_file_chooser_set_current_folder(chooser,
+                                      startFolderIsThere ? asked->startFolder : g_get_home_dir());
+  if (*asked->initialPath != '\0') gtk_file_chooser_set_filename(chooser, asked->initialPath);
 
   g_idle_add(BringChooserForward, nullptr);
   const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
-  std::string chosen;
+  char* chosen = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
     if (GFile* file = gtk_file_chooser_get_file(chooser)) {
-      if (gchar* path = g_file_get_path(file)) {
-        chosen = path;
-        g_free(path);
-      }
+      chosen = g_file_get_path(file);
       g_object_unref(file);
     }
   }
@@ -106,30 +117,40 @@ std::string Choose(const std::string& title, GtkFileChooserAction action, const 
   return chosen;
 }
 
-class GtkDialogs final : public Dialogs {
- public:
-  // Filters are not offered: every caller lists every file.
-  std::string RequestFile(const std::string& title, const std::string& /*filter*/, bool save,
-                          const std::string& initialPath) override {
-    return save ? Choose(title, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", initialPath)
-                : Choose(title, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", initialPath);
+void ShowFailure(const char* message) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_CLOSE, "%s", message);
+  gtk_window_set_title(GTK_WINDOW(dialog), "unzrp");
+  // The text can be selected and copied, say into a report; the keyboard starts on the button,
+  // so that Return takes it, as Escape and closing the window do.
+  GList* texts = gtk_container_get_children(
+      GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
+  for (GList* item = texts; item != nullptr; item = item->next) {
+    if (GTK_IS_LABEL(item->data) != FALSE) gtk_label_set_selectable(GTK_LABEL(item->data), TRUE);
   }
+  g_list_free(texts);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+  gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE));
+  BringForward(GTK_WINDOW(dialog));
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  HandlePendingEvents();
+}
 
-  std::string RequestDir(const std::string& title, const std::string& initialPath) override {
-    return Choose(title, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select", initialPath);
-  }
-};
+void FreeText(char* text) { g_free(text); }
+
+constexpr UnzrpGtkDialogs DIALOGS = {Choose, ShowFailure, FreeText};
 
 }  // namespace
-}  // namespace unzrp
 
-extern "C" __attribute__((visibility("default"))) unzrp::Dialogs* UnzrpOpenGtkDialogs() {
-  static_assert(std::is_same_v<decltype(&UnzrpOpenGtkDialogs), unzrp::OpenGtkDialogsFunction>);
-  g_log_set_writer_func(unzrp::WriteLog, nullptr, nullptr);
+extern "C" __attribute__((visibility("default"))) const UnzrpGtkDialogs* UnzrpGtkDialogsOpen(
+    int version) {
+  if (version != UNZRP_GTK_DIALOGS_VERSION) return nullptr;
+  g_log_set_writer_func(WriteLog, nullptr, nullptr);
   // Without a session bus the settings layer would warn about dconf at every turn.
-  if (!unzrp::SessionBusIsThere()) g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
+  if (!SessionBusIsThere()) g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
   // The program's locale stays as it was.
   gtk_disable_setlocale();
   if (gtk_init_check(nullptr, nullptr) == FALSE) return nullptr;
-  return new unzrp::GtkDialogs();
+  return &DIALOGS;
 }

@@ -1,19 +1,51 @@
 // The GTK 3 dialogs live in a module of their own, unzrp-gtk.so, so that the program itself never
 // links GTK: a console run does not pay for loading it, and the program starts where GTK is not
-// installed at all. OpenDialogs opens the module only when a display is named and asks it for
-// dialogs through the one C function below.
+// installed at all. OpenDialogs opens the module only when a display is named.
+//
+// The program carries its own copy of the C++ runtime, and GTK may load the system's, so what
+// passes between the program and the module is plain C: one exported function that hands out a
+// table of C functions. No C++ type, allocation or exception crosses. A text the module returns
+// was allocated by the module and goes back to it through `freeText`. The module and the program
+// come in separate packages, so the table is versioned: a module that does not speak the
+// caller's version answers null, and the program falls back to the console dialogs.
 #pragma once
 
-#include "platform/dialogs.h"
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-namespace unzrp {
+#define UNZRP_GTK_MODULE_FILE "unzrp-gtk.so"
+#define UNZRP_GTK_OPEN_SYMBOL "UnzrpGtkDialogsOpen"
+#define UNZRP_GTK_DIALOGS_VERSION 1
 
-inline constexpr const char* GTK_MODULE_FILE = "unzrp-gtk.so";
-inline constexpr const char* GTK_FACTORY_SYMBOL = "UnzrpOpenGtkDialogs";
+enum UnzrpGtkChooserKind { UNZRP_GTK_OPEN_FILE, UNZRP_GTK_SAVE_FILE, UNZRP_GTK_SELECT_FOLDER };
 
-// Starts GTK on the display named by the environment and returns dialogs that the caller owns
-// (delete through Dialogs), or null when no display can be opened. Prints nothing either way.
-// The module stays loaded until the process ends: its code backs the returned object.
-using OpenGtkDialogsFunction = Dialogs* (*)();
+// What a chooser shows; every text is UTF-8.
+struct UnzrpGtkChooser {
+  enum UnzrpGtkChooserKind kind;
+  const char* title;
+  const char* startFolder;  // the folder shown first; empty or missing: the home folder
+  const char* initialPath;  // preselected unless empty
+};
 
-}  // namespace unzrp
+struct UnzrpGtkDialogs {
+  // A modal chooser. Returns the chosen path, to be given back to freeText, or null when the
+  // user cancels.
+  char* (*choose)(const struct UnzrpGtkChooser* chooser);
+  // A modal error message titled "unzrp" whose text is `message` (UTF-8), with one button.
+  // Returns once the user has dismissed it.
+  void (*showFailure)(const char* message);
+  // Frees a text that choose returned; null is allowed.
+  void (*freeText)(char* text);
+};
+
+// The one function the module exports, under UNZRP_GTK_OPEN_SYMBOL; the program finds it with
+// dlsym and never links it. Starts GTK on the display named by the environment and returns the
+// module's table, or null when no display can be opened or the module does not speak `version`.
+// Prints nothing either way. The table and the module stay until the process ends: GTK cannot be
+// unloaded once started.
+const struct UnzrpGtkDialogs* UnzrpGtkDialogsOpen(int version);
+
+#ifdef __cplusplus
+}
+#endif

@@ -34,8 +34,11 @@ std::string StartUp() {
   // until the process ends.
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-  // The messages must reach standard error byte for byte, with no line-end translation.
-  ::_setmode(::_fileno(stderr), _O_BINARY);
+  // The messages must reach standard error byte for byte, with no line-end translation. A
+  // process started without one (detached) has no descriptor for it: the C runtime answers -2,
+  // and handed that, _setmode would end the process in the runtime's invalid-parameter handler.
+  const int standardError = ::_fileno(stderr);
+  if (standardError >= 0) ::_setmode(standardError, _O_BINARY);
 
   std::error_code error;
   const std::filesystem::path started = std::filesystem::current_path(error);

@@ -6,8 +6,8 @@
 #
 # Every case runs in a folder, X server and HOME of its own. The program gets a desktop
 # session's environment with nothing else in it, GTK_MODULES naming a module that is not
-# installed included, and must still print nothing. Without Xvfb, xdotool or the GTK module the
-# cases are skipped (status 77), except in CI, where they fail.
+# installed included, and must still print nothing. Without Xvfb, xdotool, xclip or the GTK
+# module the cases are skipped (status 77), except in CI, where they fail.
 set -euo pipefail
 
 CASE=$1
@@ -16,6 +16,7 @@ WRITE_TEST_PACK=$3
 CMAKE=$4
 OPEN_TITLE='^Open QUARN1\.ZRP$'
 FOLDER_TITLE='^Select folder to extract files to\.\.\.$'
+FAILURE_TITLE='^unzrp$'
 WAIT_SECONDS=30
 
 fail() {
@@ -35,8 +36,9 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/unzrp-desktop-XXXXXX")
 RUN_PID=
 READER_PID=
 cleanup() {
-  [ -n "$READER_PID" ] && kill "$READER_PID" 2>/dev/null
-  [ -n "$RUN_PID" ] && kill "$RUN_PID" 2>/dev/null
+  # A process that has ended already is no failure here: the X server must still be stopped.
+  [ -z "$READER_PID" ] || kill "$READER_PID" 2>/dev/null || true
+  [ -z "$RUN_PID" ] || kill "$RUN_PID" 2>/dev/null || true
   stop_xvfb
   wait 2>/dev/null
   rm -rf "$WORK"
@@ -48,6 +50,7 @@ trap 'exit 1' INT TERM HUP  # a test killed for its time still stops its X serve
 start_x() {
   command -v Xvfb >/dev/null || missing "Xvfb is not installed (Debian: xvfb)"
   command -v xdotool >/dev/null || missing "xdotool is not installed"
+  command -v xclip >/dev/null || missing "xclip is not installed"
   WAIT=$WAIT_SECONDS start_xvfb "$WORK" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 }
 
@@ -56,17 +59,18 @@ need_module() {
     missing "the GTK module was not built (Debian: libgtk-3-dev)"
 }
 
-# Starts the program ($1, or the one under test) in the background on the X server, its output
-# captured.
+# Starts the program ($1, or the one under test, and its arguments) in the background on the X
+# server, from the current folder, its output captured.
 start_program() {
   mkdir -p "$WORK/home"
+  [ $# -gt 0 ] || set -- "$UNZRP"
   env -i PATH="$PATH" HOME="$WORK/home" DISPLAY="$DISPLAY" GTK_MODULES=no-such-module \
-    "${1:-$UNZRP}" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
+    "$@" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
   RUN_PID=$!
 }
 
-# Waits for the program to end by itself; checks status 0 and that it printed nothing.
-expect_quiet_end() {
+# Waits for the program to end by itself, with the exit status $1.
+expect_end() {
   local i
   for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
     kill -0 "$RUN_PID" 2>/dev/null || break
@@ -76,9 +80,42 @@ expect_quiet_end() {
   local status=0
   wait "$RUN_PID" || status=$?
   RUN_PID=
-  [ "$status" -eq 0 ] || fail "exit status $status"
+  [ "$status" -eq "$1" ] || fail "exit status $status, not $1: $(cat "$WORK/stderr")"
+}
+
+# Waits for the program to end by itself; checks status 0 and that it printed nothing. Had it
+# shown a failure dialog, it would not end: nobody answers one here.
+expect_quiet_end() {
+  expect_end 0
   [ ! -s "$WORK/stdout" ] || fail "standard output: $(cat "$WORK/stdout")"
   [ ! -s "$WORK/stderr" ] || fail "standard error: $(cat "$WORK/stderr")"
+}
+
+# The program stands on a failure that it shows in a dialog titled "unzrp": the message is on
+# standard error already, the dialog holds the keyboard, its text is exactly the message, and the
+# program waits for it. The key $2 (Return for its button, or Escape) closes it, and the run ends
+# with status -1.
+expect_failure_dialog() {
+  local message=$1 key=$2 window
+  window=$(find_dialog "$FAILURE_TITLE")
+  sleep 1
+  kill -0 "$RUN_PID" 2>/dev/null || fail "the program did not wait for the failure dialog"
+  [ "$(cat "$WORK/stderr")" = "$message" ] ||
+    fail "standard error before the dialog is dismissed: $(cat "$WORK/stderr")"
+  # Tab selects the whole text, which then is the X selection; Shift+Tab goes back to the button.
+  xdotool key Tab
+  sleep 0.3
+  local shown
+  shown=$(xclip -o -selection primary 2>&1) || fail "no text selected in the failure dialog: $shown"
+  [ "$shown" = "$message" ] || fail "the failure dialog says: $shown"
+  xdotool key shift+Tab
+  sleep 0.3
+  [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the failure dialog lost the keyboard"
+  xdotool key "$key"
+  expect_end 255
+  [ ! -s "$WORK/stdout" ] || fail "standard output: $(cat "$WORK/stdout")"
+  printf '%s' "$message" | cmp -s - "$WORK/stderr" ||
+    fail "standard error is not exactly \"$message\": $(od -c "$WORK/stderr" | head -3)"
 }
 
 # The visible windows titled exactly $1. A search fails now and then when a window goes away
@@ -99,12 +136,10 @@ find_dialog() {
   for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
     window=$(windows_titled "$1" | head -n 1)
     [ -n "$window" ] && break
+    kill -0 "$RUN_PID" 2>/dev/null || fail "no dialog titled $1: the program ended: $(cat "$WORK/stderr")"
     sleep 0.1
   done
-  if [ -z "$window" ]; then
-    kill -0 "$RUN_PID" 2>/dev/null || fail "no dialog titled $1: the program ended: $(cat "$WORK/stderr")"
-    fail "no dialog titled $1"
-  fi
+  [ -n "$window" ] || fail "no dialog titled $1"
   sleep 0.5  # the chooser takes keys only once it has settled
   [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the dialog titled $1 has no keyboard focus"
   echo "$window"
@@ -195,6 +230,49 @@ case "$CASE" in
     expect_quiet_end
     ;;
 
+  DialogsOpenInTheStartFolder)
+    # Started from a folder other than its own, as from a desktop menu (which starts programs in
+    # the home folder): both choosers show that folder, so bare names are taken from there. A
+    # start folder that has gone since gives the home folder.
+    need_module; start_x; make_pack
+    mkdir -p "$WORK/start" "$WORK/home"
+    for started in start gone; do
+      shown=$WORK/$started
+      [ "$started" = gone ] && shown=$WORK/home
+      mkdir -p "$WORK/$started" "$shown/out"
+      cp "$WORK/test.zrp" "$shown/"
+      cd "$WORK/$started"
+      start_program
+      [ "$started" = gone ] && rmdir "$WORK/gone"
+      cd "$shown"
+      answer "$OPEN_TITLE" test.zrp
+      answer "$FOLDER_TITLE" out
+      expect_quiet_end
+      diff -r "$WORK/expected" "$shown/out" || fail "started in $started: the files differ from the pack's"
+    done
+    ;;
+
+  ReadFailureIsShownInADialog)
+    # The pack ends inside its first entry.
+    need_module; start_x; make_pack
+    truncate -s 20000 "$WORK/test.zrp"
+    start_program
+    answer "$OPEN_TITLE" "$WORK/test.zrp"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    expect_failure_dialog "Error reading from stream" Return
+    ;;
+
+  WriteFailureIsShownInADialog)
+    # Every file the program writes is capped at 100 KiB, so the first entry cannot be written
+    # whole. The shell's other settings, its signal dispositions among them, stay a user's.
+    need_module; start_x; make_pack
+    # shellcheck disable=SC2016 # $0 is for the inner shell
+    start_program bash -c 'ulimit -f 100 && exec "$0"' "$UNZRP"
+    answer "$OPEN_TITLE" "$WORK/test.zrp"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    expect_failure_dialog "Error writing to stream" Escape
+    ;;
+
   InstalledProgramFindsItsModule)
     need_module; start_x; make_pack
     "$CMAKE" --install "$(dirname "$UNZRP")" --prefix "$WORK/installed" >/dev/null
@@ -222,6 +300,19 @@ $WORK/out" || fail "$name: exit status $?"
       if [ -s "$WORK/stdout" ] || [ -s "$WORK/stderr" ]; then fail "$name: the program printed"; fi
       diff -r "$WORK/expected" "$WORK/out" >/dev/null || fail "$name: no console dialogs"
     done
+    ;;
+
+  ModuleSpeaksPlainC)
+    # The program carries its own C++ runtime: the module needs none, so that nothing of one can
+    # pass between them, and offers nothing but its one C function.
+    need_module
+    module="$(dirname "$UNZRP")/unzrp-gtk.so"
+    if readelf -d "$module" | grep -E 'NEEDED.*lib(stdc\+\+|gcc_s)'; then
+      fail "the module needs a C++ runtime"
+    fi
+    [ "$(nm -D --defined-only "$module" | awk '$2 == "T" { print $3 }')" = UnzrpGtkDialogsOpen ] ||
+      fail "the module exports: $(nm -D --defined-only "$module")"
+    if nm -D --undefined-only "$module" | grep -E ' _Z'; then fail "the module calls C++ code"; fi
     ;;
 
   ProgramDoesNotLinkGtk)

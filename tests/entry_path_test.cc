@@ -18,7 +18,8 @@ TEST(EntryPath, ReadsBackslashesAsSlashes) {
 }
 
 // On Windows the file system drops the dots and spaces that end a component, so any component
-// made only of them (but ".") reaches the parent; and a colon names a stream or a drive.
+// made only of them (but ".") reaches the parent; a colon names a stream or a drive, and a device
+// name the device.
 TEST(NameLeavesFolder, RefusesEveryComponentThatLeadsOutOfTheFolder) {
   const struct {
     const char* name;
@@ -46,6 +47,10 @@ TEST(NameLeavesFolder, RefusesEveryComponentThatLeadsOutOfTheFolder) {
       {"C:A", false, true},
       {"A:B", false, true},
       {"SND/A.TXT:HIDDEN", false, true},
+      {"CON", false, true},
+      {"SND\\aux.dat", false, true},
+      {"COM\xC2\xB9", false, true},
+      {"CONSOLE", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NameLeavesFolder(c.name), WINDOWS ? c.onWindows : c.onPosix) << '"' << c.name << '"';

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "extract/run_extraction.h"
+#include "platform/output_folder.h"
+#include "tests/long_files_windows.h"
 #include "tests/pack_builder.h"
 #include "tests/temp_folder.h"
 
@@ -21,7 +23,9 @@ Files Extract(const PackBuilder& builder, const fs::path& root, const fs::path& 
   const auto pack = OpenForReading(packPath);
   const PackHeader header = ReadPackHeader(*pack);
   EXPECT_TRUE(HeaderIsConsistent(header));
-  ExtractEntries(*pack, header, Utf8(out), pack->Id());
+  const auto folder = OpenOutputFolder(Utf8(out));
+  EXPECT_NE(folder, nullptr);
+  if (folder) ExtractEntries(*pack, header, *folder, pack->Id());
   return FilesIn(root);
 }
 
@@ -56,20 +60,46 @@ TEST(WindowsExtraction, SkipsNamesThatLeaveTheFolderAndPassesTheirBytesOver) {
       (Files{{"out/KEPT", "its own bytes"}, {"out/SUB/LAST", "last"}, {"test.zrp", pack.Bytes()}}));
 }
 
-// A device name opens the device, not a file; a device cannot be told apart from the pack, so
-// nothing is written to it.
+// A device name opens the device, not a file, or (on Windows 11, and in the long form of a path)
+// a file that other programs cannot open: none is ever opened, and each one's bytes are passed
+// over.
 TEST(WindowsExtraction, SkipsDeviceNames) {
   TempFolder root;
   const fs::path out = root.Path() / "out";
-  fs::create_directory(out);
+  fs::create_directories(out / "SND");
   PackBuilder pack;
   pack.Add("NUL", "to nowhere")
       .Add("CON", "to the console")
       .Add("AUX", Content(5000, 1))
       .Add("COM1", "to a serial port")
-      .Add("KEPT", "its own bytes");
-  EXPECT_EQ(Extract(pack, root.Path(), out),
-            (Files{{"out/KEPT", "its own bytes"}, {"test.zrp", pack.Bytes()}}));
+      .Add("COM\xB9", "a superscript one")
+      .Add("LPT\xB2.TXT", "a superscript two")
+      .Add("aux.dat", "with an extension")
+      .Add("CON .TXT", "with a space")
+      .Add("SND\\PRN", "in a subfolder")
+      .Add("KEPT", "its own bytes")
+      .Add("CONSOLE", "no device");
+  EXPECT_EQ(Extract(pack, root.Path(), out), (Files{{"out/KEPT", "its own bytes"},
+                                                    {"out/CONSOLE", "no device"},
+                                                    {"test.zrp", pack.Bytes()}}));
+}
+
+// The folder near the limit of a short path; the entries take each file past it.
+TEST(WindowsExtraction, WritesEveryEntryPastTheShortPathLimit) {
+  TempFolder root;
+  const std::size_t rootLength = Utf8(root.Path()).size();
+  ASSERT_LT(rootLength, 200U);
+  const fs::path out = root.Path() / std::string(250 - rootLength - 1, 'F');
+  fs::create_directories(out / "SND");
+  ASSERT_EQ(Utf8(out).size(), 250U);
+  PackBuilder pack;
+  const std::string longName(64, 'N');  // as long as a stored name may be
+  const std::string inSubfolder = "SND\\" + std::string(60, 'N');
+  pack.Add("A.TXT", "256 characters").Add(longName, Content(5000, 1)).Add(inSubfolder, "both");
+  Extract(pack, root.Path(), out);
+  EXPECT_EQ(LongFilesIn(out), (Files{{"A.TXT", "256 characters"},
+                                     {longName, Content(5000, 1)},
+                                     {"SND/" + std::string(60, 'N'), "both"}}));
 }
 
 // The failure ends the process; what was handed to the file before it reaches the disk.
@@ -83,8 +113,10 @@ TEST(WindowsExtraction, PackEndingInsideAnEntryKeepsTheWholeChunksBeforeIt) {
   WriteFile(root.Path() / "cut.zrp", builder.Bytes().substr(0, 9478 + 10 + 8200));
   const auto pack = OpenForReading(packPath);
   const PackHeader header = ReadPackHeader(*pack);
+  const auto folder = OpenOutputFolder(Utf8(out));
+  ASSERT_NE(folder, nullptr);
   try {
-    ExtractEntries(*pack, header, Utf8(out), pack->Id());
+    ExtractEntries(*pack, header, *folder, pack->Id());
     FAIL() << "no failure";
   } catch (const StreamError& failure) {
     EXPECT_STREQ(failure.what(), "Error reading from stream");

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The real unzrp.exe through its real Win32 dialogs, under Wine on an X display, driven with
-# xdotool: each dialog cancelled once, a truncated pack, and a pack extracted byte for byte
-# into a folder picked in the folder tree and into a drive's root.
+# xdotool: each dialog cancelled once, a truncated pack, a pack extracted byte for byte into a
+# folder picked in the folder tree and into a drive's root, a pack of device names and of names
+# through links that lead out, a folder near the limit of a short path, and one past it.
 #
 #   tests/windows_dialogs_test.sh UNZRP_EXE HOST_BUILD SCRATCH
-# UNZRP_EXE is the Windows program; HOST_BUILD a native build holding unzrp and
-# tests/make_demo_pack, which make the pack and the expected files; SCRATCH an empty folder
-# whose path is plain ASCII. DISPLAY and WINEPREFIX must be set; the prefix gets the drive Y:.
+# UNZRP_EXE is the Windows program; HOST_BUILD a native build holding unzrp,
+# tests/make_demo_pack and tests/write_windows_test_pack, which make the packs and the expected
+# files; SCRATCH an empty folder whose path is plain ASCII. DISPLAY and WINEPREFIX must be set; the prefix gets the drive Y:.
 set -euo pipefail
 exe=$(realpath "$1")
 host=$(realpath "$2")
@@ -41,11 +42,13 @@ Focus() {
   return 1
 }
 
-# Starts the program; the dialogs are then answered by the caller. A dialog that never comes,
-# or a program that waits on a dialog it should not show, ends at the timeout.
+# Starts the program, or the command line given, under Wine; the dialogs are then answered by
+# the caller. A dialog that never comes, or a program that waits on a dialog it should not show,
+# ends at the timeout. Started like this, with its output captured, the program has no console.
 Start() {
+  [ $# -gt 0 ] || set -- "$exe"
   timeout 60 env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" \
-    wine "$exe" >"$scratch/out" 2>"$scratch/err" &
+    wine "$@" >"$scratch/out" 2>"$scratch/err" &
   program=$!
 }
 
@@ -111,10 +114,34 @@ Focus "Browse for Folder" || Fail "no folder picker"
 xdotool key Escape
 Expect "cancelled folder picker" 0 ""
 
+# A truncated pack with no console, with a console of its own and in a console shared with a
+# shell: only the second shows a message box.
 echo "windows dialogs: a pack that ends inside its header"
 Start
 OpenPack "$scratch/cut.zrp" "truncated pack"
 Expect "truncated pack" 255 "Error reading from stream"
+
+# `start` gives the program a console of its own, as Explorer does: the failure is also shown in
+# a message box, and the program waits for it. Its standard error is that console.
+echo "windows dialogs: a failure with a console of its own"
+Start start /wait "$(WindowsPath "$exe")"
+OpenPack "$scratch/cut.zrp" "own console"
+if Focus "unzrp"; then
+  sleep 1
+  kill -0 "$program" 2>/dev/null || Fail "own console: the program did not wait for the message box"
+  xdotool key Return
+else
+  Fail "own console: no message box"
+fi
+Expect "own console" 255 ""
+
+# Started by a shell in its console, the program shares it: the message is there, and no box.
+echo "windows dialogs: a failure in a console shared with its shell"
+Start start /wait cmd /c "$(WindowsPath "$exe") 2>$(WindowsPath "$scratch/shared-err")"
+OpenPack "$scratch/cut.zrp" "shared console"
+Expect "shared console" 255 ""
+printf 'Error reading from stream' | cmp -s - "$scratch/shared-err" ||
+  Fail "shared console: standard error: $(cat "$scratch/shared-err")"
 
 [ -z "$(find "$scratch/out-café" "$scratch/drive" -type f)" ] || Fail "files written before any extraction"
 
@@ -136,6 +163,60 @@ xdotool type m  # My Computer, whose drives are C:, Y:, Z:
 xdotool key Right Down Down Return
 Expect "drive root" 0 ""
 ExpectSameFiles "drive root" "$scratch/expected" "$scratch/drive"
+
+# Device names, and names that go through links out of the chosen folder, beside ordinary files:
+# only the ordinary files appear, and nothing outside the folder changes. Wine follows links made
+# on Linux as Windows follows symbolic links and junctions.
+echo "windows dialogs: a pack of device names and of names through links that lead out"
+"$host/tests/write_windows_test_pack" hostile "$scratch/hostile.zrp" "$scratch/expected-hostile"
+mkdir -p "$scratch/out-hostile/SND" "$scratch/outside"
+printf 'keep' >"$scratch/outside/OUT.TXT"
+ln -s ../outside "$scratch/out-hostile/ESCAPE"
+ln -s .. "$scratch/out-hostile/UP"
+Start
+OpenPack "$scratch/hostile.zrp" "hostile pack"
+PickInTree "${parts[@]}" out-h
+Expect "hostile pack" 0 ""
+rm "$scratch/out-hostile/ESCAPE" "$scratch/out-hostile/UP"
+ExpectSameFiles "hostile pack" "$scratch/expected-hostile" "$scratch/out-hostile"
+[ "$(cat "$scratch/outside/OUT.TXT")" = keep ] || Fail "hostile pack: a file outside was written"
+[ ! -e "$scratch/OUT.TXT" ] || Fail "hostile pack: a file was made beside the folder"
+
+# The folder's path is 250 characters, as Windows writes it: every file's passes 260.
+echo "windows dialogs: a folder near the limit of a short path"
+"$host/tests/write_windows_test_pack" long "$scratch/long.zrp" "$scratch/expected-long"
+prefix=$(WindowsPath "$scratch/")
+long=$scratch/long-$(printf 'x%.0s' $(seq $((250 - ${#prefix} - 5))))
+[ ${#prefix} -lt 200 ] || Fail "the scratch folder's path is too long for this test"
+mkdir -p "$long/SND"
+Start
+OpenPack "$scratch/long.zrp" "long paths"
+PickInTree "${parts[@]}" long-
+Expect "long paths" 0 ""
+ExpectSameFiles "long paths" "$scratch/expected-long" "$long"
+
+# Wine cuts a folder's path at 259 characters and reports success. Here the cut path names
+# another folder that exists; the path parsed back must give the chosen folder, so the run ends
+# as for Cancel and writes into neither.
+echo "windows dialogs: a folder whose path the system cuts short"
+prefix=$(WindowsPath "$scratch/cut/")
+cut=$scratch/cut/$(printf 'a%.0s' $(seq $((259 - ${#prefix}))))
+mkdir -p "$cut" "${cut}bbbbbbbbbb/SND"
+Start
+OpenPack "$pack" "cut folder path"
+Focus "Browse for Folder" || Fail "no folder picker"
+xdotool key Down Right
+sleep 0.6
+for name in "${parts[@]}" cut; do
+  xdotool type --delay 10 "$name"
+  xdotool key Right
+  sleep 0.6
+done
+xdotool type --delay 10 aa  # the cut name, which sorts first; the chosen folder is next
+sleep 0.6
+xdotool key Down Return
+Expect "cut folder path" 0 ""
+[ -z "$(find "$scratch/cut" -type f)" ] || Fail "cut folder path: $(find "$scratch/cut" -type f)"
 
 if [ "$failures" -ne 0 ]; then
   echo "windows dialogs: $failures failure(s)" >&2

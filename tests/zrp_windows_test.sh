@@ -80,10 +80,19 @@ Zrp check "$(WindowsPath "$scratch/odd.zrp")"
 # What Wine shows of such names on the Linux side, create refuses to store.
 odd=$(WindowsPath "$scratch/odd")
 Zrp create -C "$odd" "$(WindowsPath "$scratch/refused.zrp")" .
-Expect "create refusals" 2 "zrp: $odd\\... : its name would never be extracted: a component leads out of the folder
-zrp: $odd\\A:B: its name would never be extracted: a component leads out of the folder
+Expect "create refusals" 2 "zrp: $odd\\... : its name would never be extracted: it leads out of the folder
+zrp: $odd\\A:B: its name would never be extracted: it leads out of the folder
 "
 [ ! -e "$scratch/refused.zrp" ] || Fail "create refusals: a pack was written"
+mkdir "$scratch/devices"
+for name in 'NUL.TXT' 'a?b'; do printf '%s' "$name" >"$scratch/devices/$name"; done
+"$host/zrp" create -C "$scratch/devices" "$scratch/devices.zrp" .
+Zrp check "$(WindowsPath "$scratch/devices.zrp")"
+Expect "check" 1 ""
+printf '%s\n' 'entry 0 "NUL.TXT" is never written: the component "NUL.TXT" names a device' \
+  'entry 1 "a?b" is never written: the component "a?b" holds a character no Windows file name may hold' \
+  "$(WindowsPath "$scratch/devices.zrp"): 2 entries, 2 problems: unzrp does not write every entry whole" |
+  cmp -s - "$scratch/out" || Fail "check: $(cat "$scratch/out")"
 
 if [ "$failures" -ne 0 ]; then
   echo "zrp.exe: $failures failure(s)" >&2

@@ -1,11 +1,10 @@
 // zrp check: whether unzrp would extract the pack whole, entry by entry, without writing a byte.
-#include <algorithm>
 #include <array>
 #include <map>
 #include <string_view>
 #include <vector>
 
-#include "platform/path_rules.h"
+#include "platform/name_rules.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/pack_input.h"
@@ -27,9 +26,9 @@ std::vector<std::string_view> ComponentsOf(std::string_view name) {
 std::string RefusalOf(const std::string& name) {
   if (name.empty()) return "its name is empty";
   const std::vector<std::string_view> components = ComponentsOf(name);
-  const auto leaving = std::find_if(components.begin(), components.end(), ComponentLeavesFolder);
-  if (leaving != components.end()) {
-    return "the component " + Quoted(*leaving) + " leads out of the folder";
+  for (const std::string_view component : components) {
+    const std::string refusal = ComponentRefusal(component);
+    if (!refusal.empty()) return "the component " + Quoted(component) + " " + refusal;
   }
   const std::string_view last = components.back();
   if (last.empty() || last == ".") return "its name is a folder's, not a file's";

@@ -8,10 +8,9 @@
 #include <tuple>
 #include <vector>
 
-#include "extract/entry_path.h"
 #include "pack/pack_writer.h"
 #include "platform/file_facts.h"
-#include "platform/path_rules.h"
+#include "platform/name_rules.h"
 #include "platform/replacing_file.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -43,6 +42,15 @@ constexpr const char* SEPARATORS_UTF8 = "\\/";
 constexpr const char* SEPARATORS = "/";
 constexpr const char* SEPARATORS_UTF8 = "/";
 #endif
+
+// Why the extraction would never write a file of these components; empty when it would.
+std::string RefusalOf(const std::vector<std::string>& components) {
+  for (const std::string& component : components) {
+    const std::string refusal = ComponentRefusal(component);
+    if (!refusal.empty()) return "the component " + Quoted(component) + " " + refusal;
+  }
+  return {};
+}
 
 struct IdOrder {
   bool operator()(const FileId& a, const FileId& b) const {
@@ -160,9 +168,9 @@ class Gathering {
     for (const std::string& name : names) {
       // Windows reads some names as another file's ("... " as the folder itself): refused
       // before the system is asked about them.
-      if (ComponentLeavesFolder(name)) {
+      if (const std::string refusal = ComponentRefusal(name); !refusal.empty()) {
         Refuse(PathInFolder(node.display, name),
-               "its name would never be extracted: a component leads out of the folder");
+               "its name would never be extracted: it " + refusal);
       } else {
         Add(Child(node, name));
       }
@@ -185,8 +193,8 @@ class Gathering {
     } else if (encoded->size() > NAME_BYTES) {
       Refuse(display, "its name takes " + std::to_string(encoded->size()) +
                           " bytes, more than the " + std::to_string(NAME_BYTES) + " a pack stores");
-    } else if (NameLeavesFolder(name)) {
-      Refuse(display, "its name would never be extracted: a component leads out of the folder");
+    } else if (const std::string refusal = RefusalOf(node.components); !refusal.empty()) {
+      Refuse(display, "its name would never be extracted: " + refusal);
     } else if (facts.size > INT32_MAX) {
       Refuse(display,
              "is " + std::to_string(facts.size) + " bytes; a pack stores files of less than 2 GiB");

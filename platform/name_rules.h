@@ -1,0 +1,14 @@
+// Why the extraction never writes an entry whose name has this component, on this system: the
+// rules of the file layer beneath the folder, told in words, for the command-line tool to check
+// a pack with and to refuse names it would store.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace unzrp {
+
+// Empty when the component may be written.
+std::string ComponentRefusal(std::string_view component);
+
+}  // namespace unzrp

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <tuple>
 #include <vector>
 
@@ -82,9 +83,9 @@ class Gathering {
         if (!part.empty() && part != ".") components.push_back(Utf8(part));
       }
     }
-    Node node{basePath_, {}, folder_};
-    for (const std::string& component : components) node = Child(node, component);
-    Add(node);
+    Add(std::accumulate(
+        components.begin(), components.end(), Node{basePath_, {}, folder_},
+        [](const Node& parent, const std::string& name) { return Child(parent, name); }));
   }
 
   bool Refused() const { return refused_; }

@@ -1,4 +1,5 @@
 // zrp check: whether unzrp would extract the pack whole, entry by entry, without writing a byte.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string_view>

@@ -26,7 +26,10 @@ set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "unpack pack files, flat archives behind a 
 You pick the pack in a file-open dialog and a folder in a folder chooser;
 every file in the pack is written there, byte for byte, under its stored
 name. Without a desktop the dialogs are questions on the console, so runs
-can be scripted.")
+can be scripted.
+.
+The command-line tool zrp lists, checks and extracts packs into a named
+folder, and creates packs from files.")
 set(CPACK_DEBIAN_GTK_DESCRIPTION "desktop dialogs for unzrp
 GTK 3 file and folder choosers, which unzrp shows instead of its console
 questions when a graphical display is there, and a launcher that puts unzrp

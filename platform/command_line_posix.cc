@@ -1,16 +1,12 @@
 #include <unistd.h>
 
-#include <csignal>
-
 #include "platform/command_line.h"
+#include "platform/startup.h"
 
 namespace unzrp {
 
 std::vector<std::string> StartCommandLine(int argc, char** argv) {
-  // As StartUp does: a write past a file-size limit or into a pipe whose reader has gone then
-  // fails as a write (EFBIG, EPIPE), which zrp reports, instead of ending the process unheard.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  IgnoreWriteSignals();
   return {argv, argv + argc};
 }
 

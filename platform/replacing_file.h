@@ -29,7 +29,8 @@ class ReplacingFile {
   virtual bool AppendFile(const std::string& path, std::int64_t size,
                           const std::function<void(std::int64_t)>& copied) = 0;
 
-  // Closes Output() and renames the temporary file to the target. Throws as Output() does.
+  // Closes Output() and renames the temporary file to the target; when a target is there to be
+  // replaced, the bytes are on the disk first. Throws as Output() does.
   virtual void Replace() = 0;
 };
 

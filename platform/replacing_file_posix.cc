@@ -76,6 +76,12 @@ class PosixReplacingFile final : public ReplacingFile {
   }
 
   void Replace() override {
+    // An earlier file is replaced only by one that is on the disk: after a crash its name holds
+    // the old bytes or the new, never a file whose data the system had not yet written.
+    output_->WriteThrough(nullptr, 0);
+    if (::access(target_.c_str(), F_OK) == 0 && ::fsync(fd_) != 0) {
+      throw StreamError(WRITE_ERROR_MESSAGE);
+    }
     output_->Close();
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw StreamError(WRITE_ERROR_MESSAGE);
     replaced_ = true;

@@ -34,8 +34,12 @@ class BufferedHandle final : public OutputStream {
     }
   }
 
-  void Close() override {
+  void Close() override { Close(false); }
+
+  // With `toDisk`, returns only once the system has written the bytes to the disk.
+  void Close(bool toDisk) {
     Flush();
+    if (toDisk && ::FlushFileBuffers(file_) == 0) throw StreamError(WRITE_ERROR_MESSAGE);
     const HANDLE file = file_;
     file_ = INVALID_HANDLE_VALUE;
     if (::CloseHandle(file) == 0) throw StreamError(WRITE_ERROR_MESSAGE);
@@ -102,7 +106,9 @@ class WindowsReplacingFile final : public ReplacingFile {
   }
 
   void Replace() override {
-    output_->Close();
+    // An earlier file is replaced only by one that is on the disk: after a crash its name holds
+    // the old bytes or the new, never a file whose data the system had not yet written.
+    output_->Close(::GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES);
     if (::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
       throw StreamError(WRITE_ERROR_MESSAGE);
     }

@@ -12,4 +12,9 @@ namespace unzrp {
 // before the working directory changed; empty when it cannot be told.
 std::string StartUp();
 
+// The part of StartUp that every program of ours needs, on its own for a program that keeps its
+// working directory: a write past a file-size limit or into a pipe whose reader has gone then
+// fails as a write. Nothing to do on Windows.
+void IgnoreWriteSignals();
+
 }  // namespace unzrp

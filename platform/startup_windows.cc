@@ -29,6 +29,8 @@ std::wstring ProgramPath() {
 
 }  // namespace
 
+void IgnoreWriteSignals() {}
+
 std::string StartUp() {
   // The new-style folder picker needs a single-threaded COM apartment on this thread. It stays
   // until the process ends.

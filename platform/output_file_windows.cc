@@ -37,6 +37,11 @@ void WindowsOutputFile::Close() {
   if (::CloseHandle(file) == 0) throw StreamError(WRITE_ERROR_MESSAGE);
 }
 
+void WindowsOutputFile::FlushToDisk() {
+  Flush();
+  if (::FlushFileBuffers(file_) == 0) throw StreamError(WRITE_ERROR_MESSAGE);
+}
+
 void WindowsOutputFile::Flush() {
   std::size_t done = 0;
   while (done < used_) {

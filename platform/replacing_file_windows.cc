@@ -1,74 +1,22 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <vector>
 
 #include "platform/file_facts.h"
+#include "platform/output_file_windows.h"
 #include "platform/replacing_file.h"
 #include "platform/wide_text_windows.h"
 
 namespace unzrp {
 namespace {
 
-class BufferedHandle final : public OutputStream {
- public:
-  explicit BufferedHandle(HANDLE file) : file_(file) {}
-  ~BufferedHandle() override {
-    if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
-  }
-  BufferedHandle(const BufferedHandle&) = delete;
-  BufferedHandle& operator=(const BufferedHandle&) = delete;
-
-  void WriteBytes(const std::byte* bytes, std::int64_t n) override {
-    while (n > 0) {
-      if (used_ == buffer_.size()) Flush();
-      const std::size_t take = std::min(buffer_.size() - used_, static_cast<std::size_t>(n));
-      std::memcpy(buffer_.data() + used_, bytes, take);
-      used_ += take;
-      bytes += take;
-      n -= static_cast<std::int64_t>(take);
-    }
-  }
-
-  void Close() override { Close(false); }
-
-  // With `toDisk`, returns only once the system has written the bytes to the disk.
-  void Close(bool toDisk) {
-    Flush();
-    if (toDisk && ::FlushFileBuffers(file_) == 0) throw StreamError(WRITE_ERROR_MESSAGE);
-    const HANDLE file = file_;
-    file_ = INVALID_HANDLE_VALUE;
-    if (::CloseHandle(file) == 0) throw StreamError(WRITE_ERROR_MESSAGE);
-  }
-
- private:
-  void Flush() {
-    std::size_t done = 0;
-    while (done < used_) {
-      DWORD put = 0;
-      if (::WriteFile(file_, buffer_.data() + done, static_cast<DWORD>(used_ - done), &put,
-                      nullptr) == 0 ||
-          put == 0) {
-        throw StreamError(WRITE_ERROR_MESSAGE);
-      }
-      done += put;
-    }
-    used_ = 0;
-  }
-
-  HANDLE file_;
-  std::array<std::byte, std::size_t{1} << 16> buffer_{};
-  std::size_t used_ = 0;
-};
-
 class WindowsReplacingFile final : public ReplacingFile {
  public:
   WindowsReplacingFile(HANDLE file, std::wstring temporary, std::wstring target)
-      : output_(std::make_unique<BufferedHandle>(file)),
+      : output_(std::make_unique<WindowsOutputFile>(file)),
         temporary_(std::move(temporary)),
         target_(std::move(target)) {}
   ~WindowsReplacingFile() override {
@@ -108,7 +56,8 @@ class WindowsReplacingFile final : public ReplacingFile {
   void Replace() override {
     // An earlier file is replaced only by one that is on the disk: after a crash its name holds
     // the old bytes or the new, never a file whose data the system had not yet written.
-    output_->Close(::GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES);
+    if (::GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES) output_->FlushToDisk();
+    output_->Close();
     if (::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
       throw StreamError(WRITE_ERROR_MESSAGE);
     }
@@ -116,7 +65,7 @@ class WindowsReplacingFile final : public ReplacingFile {
   }
 
  private:
-  std::unique_ptr<BufferedHandle> output_;
+  std::unique_ptr<WindowsOutputFile> output_;
   std::wstring temporary_;
   std::wstring target_;
   bool replaced_ = false;

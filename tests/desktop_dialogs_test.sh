@@ -19,17 +19,9 @@ FOLDER_TITLE='^Select folder to extract files to\.\.\.$'
 FAILURE_TITLE='^unzrp$'
 WAIT_SECONDS=30
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-missing() {
-  [ "${CI:-}" = true ] && fail "$1 (the desktop dialog tests are never skipped in CI)"
-  echo "SKIP: $1" >&2
-  exit 77
-}
-
+SUITE="desktop dialog tests"
+# shellcheck source=tests/desktop_test_lib.sh
+source "$(dirname "$0")/desktop_test_lib.sh"
 # shellcheck source=scripts/xvfb.sh
 source "$(dirname "$0")/../scripts/xvfb.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/unzrp-desktop-XXXXXX")

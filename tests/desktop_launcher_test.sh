@@ -15,21 +15,9 @@ CMAKE=$3
 OPEN_TITLE='^Open QUARN1\.ZRP$'
 WAIT_SECONDS=30
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-missing() {
-  [ "${CI:-}" = true ] && fail "$1 (the launcher tests are never skipped in CI)"
-  echo "SKIP: $1" >&2
-  exit 77
-}
-
-need() {
-  command -v "$1" >/dev/null || missing "$1 is not installed (Debian: $2)"
-}
-
+SUITE="launcher tests"
+# shellcheck source=tests/desktop_test_lib.sh
+source "$(dirname "$0")/desktop_test_lib.sh"
 # shellcheck source=scripts/xvfb.sh
 source "$(dirname "$0")/../scripts/xvfb.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/unzrp-launcher-XXXXXX")

@@ -3,9 +3,11 @@
 // Everything is gathered and checked first; only a set of inputs that makes a pack unzrp can
 // extract whole is written, to a temporary file that replaces PACK once complete.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <numeric>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -36,13 +38,14 @@ std::string Utf8(const fs::path& path) {
 
 fs::path PathFromUtf8(const std::string& text) { return std::u8string(text.begin(), text.end()); }
 
-#ifdef _WIN32
-constexpr const wchar_t* SEPARATORS = L"\\/";
-constexpr const char* SEPARATORS_UTF8 = "\\/";
-#else
-constexpr const char* SEPARATORS = "/";
-constexpr const char* SEPARATORS_UTF8 = "/";
-#endif
+// What separates a path's components: "/", and the system's own separator where it has another
+// ("\" on Windows).
+constexpr std::array<fs::path::value_type, 2> SEPARATOR_CHARACTERS{'/',
+                                                                   fs::path::preferred_separator};
+constexpr std::basic_string_view<fs::path::value_type> SEPARATORS(SEPARATOR_CHARACTERS.data(), 2);
+constexpr std::array<char, 2> SEPARATOR_BYTES{'/',
+                                              static_cast<char>(fs::path::preferred_separator)};
+constexpr std::string_view SEPARATORS_UTF8(SEPARATOR_BYTES.data(), 2);
 
 // Why the extraction would never write a file of these components; empty when it would.
 std::string RefusalOf(const std::vector<std::string>& components) {

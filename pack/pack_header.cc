@@ -47,12 +47,16 @@ PackHeader ReadPackHeader(InputStream& pack) {
   return header;
 }
 
+std::int32_t RecordedEnd(const PackHeader& header, std::size_t i) {
+  // Modular conversion (C++20): the sum wraps as two's-complement arithmetic does.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(header.offsets.at(i)) +
+                                   static_cast<std::uint32_t>(header.sizes.at(i)));
+}
+
 bool HeaderIsConsistent(const PackHeader& header) {
   if (header.entryCount > SIZE_SLOTS) return false;
   for (std::size_t i = 1; i < header.entryCount; ++i) {
-    const auto end = static_cast<std::uint32_t>(header.offsets[i - 1]) +
-                     static_cast<std::uint32_t>(header.sizes[i - 1]);
-    if (static_cast<std::int32_t>(end) != header.offsets[i]) return false;
+    if (RecordedEnd(header, i - 1) != header.offsets[i]) return false;
   }
   return true;
 }

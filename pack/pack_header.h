@@ -53,4 +53,8 @@ std::optional<std::string> EncodeName(std::string_view text);
 // A count above SIZE_SLOTS cannot be described by the tables, so such a header is never consistent.
 bool HeaderIsConsistent(const PackHeader& header);
 
+// Where the offset table says entry i's data ends: offsets[i] + sizes[i], wrapping in 32 bits as
+// the consistency rule adds them.
+std::int32_t RecordedEnd(const PackHeader& header, std::size_t i);
+
 }  // namespace unzrp

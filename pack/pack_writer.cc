@@ -38,12 +38,12 @@ class HeaderPutter {
 void AppendEntry(PackHeader& header, std::string name, std::int32_t size) {
   const std::size_t i = header.entryCount;
   if (i >= SIZE_SLOTS) throw std::invalid_argument("a pack holds at most 128 entries");
-  const auto start = i == 0 ? static_cast<std::uint32_t>(HEADER_BYTES)
-                            : static_cast<std::uint32_t>(header.offsets[i]);
+  // Entry i starts where the one before it ends, which its slot already holds; the first starts
+  // right after the header.
+  if (i == 0) header.offsets[0] = static_cast<std::int32_t>(HEADER_BYTES);
   header.names.at(i) = std::move(name);
   header.sizes.at(i) = size;
-  header.offsets.at(i) = static_cast<std::int32_t>(start);
-  header.offsets.at(i + 1) = static_cast<std::int32_t>(start + static_cast<std::uint32_t>(size));
+  header.offsets.at(i + 1) = RecordedEnd(header, i);
   header.entryCount = static_cast<std::uint16_t>(i + 1);
 }
 

@@ -30,7 +30,8 @@ Zrp() {
 
 Expect() {  # what, status, standard error
   [ "$status" = "$2" ] || Fail "$1: status $status, not $2"
-  printf '%s' "$3" | cmp -s - "$scratch/err" || Fail "$1: standard error: $(cat "$scratch/err")"
+  printf '%s' "$3" | cmp -s - "$scratch/err" ||
+    Fail "$1: standard error: $(cat "$scratch/err") (with Wine's own lines: $(cat "$scratch/err.wine"))"
 }
 
 src=$scratch/σ-src

@@ -15,8 +15,7 @@ std::string InconsistencyOf(const PackHeader& header) {
            " entries, and a pack holds at most " + std::to_string(SIZE_SLOTS);
   }
   for (std::size_t i = 1; i < header.entryCount; ++i) {
-    const auto end = static_cast<std::int32_t>(static_cast<std::uint32_t>(header.offsets[i - 1]) +
-                                               static_cast<std::uint32_t>(header.sizes[i - 1]));
+    const std::int32_t end = RecordedEnd(header, i - 1);
     if (end != header.offsets[i]) {
       return "not a pack: the header is inconsistent: entry " + std::to_string(i - 1) +
              " ends at offset " + std::to_string(end) + ", but entry " + std::to_string(i) +

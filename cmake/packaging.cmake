@@ -98,10 +98,12 @@ if(UNIX)
       DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
   endforeach()
 
-  # What lintian is told to leave unsaid, each with its reason in the file.
+  # What lintian is told to leave unsaid, each with its reason in the file. Only the package
+  # holds it: a plain `cmake --install` has no use for it.
   if(TARGET unzrp_gtk)
-    install(FILES ${PROJECT_SOURCE_DIR}/platform/unzrp-gtk.lintian-overrides
-      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME unzrp-gtk COMPONENT gtk)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/unzrp-gtk.lintian-overrides
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME unzrp-gtk COMPONENT gtk
+      EXCLUDE_FROM_ALL)
   endif()
 endif()
 include(CPack)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/path_rules.h"
+#include "platform/files/path_rules.h"
 
 namespace unzrp {
 namespace {

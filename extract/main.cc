@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "extract/run_extraction.h"
-#include "platform/startup.h"
+#include "platform/process/startup.h"
 
 int main() {
   const std::string startFolder = unzrp::StartUp();

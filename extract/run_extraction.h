@@ -9,9 +9,9 @@
 #include <string>
 
 #include "pack/pack_header.h"
-#include "platform/dialogs.h"
-#include "platform/file_stream.h"
-#include "platform/output_folder.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/files/file_stream.h"
+#include "platform/files/output_folder.h"
 
 namespace unzrp {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/name_rules.h"
+#include "platform/files/name_rules.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/pack_input.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/command_line.h"
+#include "platform/process/command_line.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "pack/pack_writer.h"
-#include "platform/file_facts.h"
-#include "platform/name_rules.h"
-#include "platform/replacing_file.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/name_rules.h"
+#include "platform/files/replacing_file.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/progress.h"

@@ -3,8 +3,8 @@
 
 #include "extract/entry_path.h"
 #include "extract/run_extraction.h"
-#include "platform/file_facts.h"
-#include "platform/output_folder.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/output_folder.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/pack_input.h"

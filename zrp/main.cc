@@ -1,5 +1,5 @@
 // zrp's entry point.
-#include "platform/command_line.h"
+#include "platform/process/command_line.h"
 #include "zrp/cli.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/command_line.h"
+#include "platform/process/command_line.h"
 
 namespace unzrp::zrp {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/file_facts.h"
+#include "platform/files/file_facts.h"
 #include "zrp/messages.h"
 
 namespace unzrp::zrp {

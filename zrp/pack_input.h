@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pack/pack_header.h"
-#include "platform/file_stream.h"
+#include "platform/files/file_stream.h"
 
 namespace unzrp::zrp {
 

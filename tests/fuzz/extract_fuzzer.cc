@@ -23,8 +23,8 @@
 
 #include "extract/run_extraction.h"
 #include "pack/pack_header.h"
-#include "platform/file_stream.h"
-#include "platform/output_folder.h"
+#include "platform/files/file_stream.h"
+#include "platform/files/output_folder.h"
 #include "tests/memory_stream.h"
 
 namespace {

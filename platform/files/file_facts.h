@@ -1,0 +1,28 @@
+// What a path leads to, links followed: which file it is, what kind, how large. For the
+// command-line tool, which must tell a pack's size without reading it, and refuse inputs that
+// are not plain files or folders.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/files/file_stream.h"
+
+namespace unzrp {
+
+enum class FileKind { REGULAR, FOLDER, OTHER };  // OTHER: a FIFO, a device, a socket
+
+struct FileFacts {
+  FileId id;
+  FileKind kind = FileKind::OTHER;
+  std::int64_t size = 0;  // of a regular file
+};
+
+// None when the path cannot be examined; LastErrorText() then says why.
+std::optional<FileFacts> ExamineFile(const std::string& path);
+
+// The system's words for why the last call into it failed ("No such file or directory").
+std::string LastErrorText();
+
+}  // namespace unzrp

@@ -1,0 +1,77 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/files/file_id_windows.h"
+#include "platform/files/file_stream.h"
+#include "platform/files/path_rules_windows.h"
+
+namespace unzrp {
+namespace {
+
+// The pack is read through a buffer of its own, so that the run's 4096-byte chunks do not each
+// cost a system call.
+constexpr std::size_t IO_BUFFER_BYTES = 1 << 16;
+
+// The sharing that _wfopen gives: others may read and write the file while it is open, so
+// opening never fails just because another program looks at the file.
+constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+class WindowsInputFile final : public InputFile {
+ public:
+  WindowsInputFile(HANDLE file, FileId id) : file_(file), id_(id) {}
+  ~WindowsInputFile() override { ::CloseHandle(file_); }
+  WindowsInputFile(const WindowsInputFile&) = delete;
+  WindowsInputFile& operator=(const WindowsInputFile&) = delete;
+
+  FileId Id() const override { return id_; }
+
+  std::size_t ReadSome(std::byte* buffer, std::size_t capacity) override {
+    if (next_ == end_ && !Refill()) return 0;
+    const std::size_t n = std::min(capacity, end_ - next_);
+    std::memcpy(buffer, buffer_.data() + next_, n);
+    next_ += n;
+    return n;
+  }
+
+ private:
+  bool Refill() {
+    DWORD got = 0;
+    if (::ReadFile(file_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, nullptr) == 0 ||
+        got == 0) {
+      return false;
+    }
+    next_ = 0;
+    end_ = got;
+    return true;
+  }
+
+  HANDLE file_;
+  FileId id_;
+  std::array<std::byte, IO_BUFFER_BYTES> buffer_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> OpenForReading(const std::string& path) {
+  // The \\?\ form reaches a pack at any length; a device (a serial port, the console) is no
+  // pack, and reading one could wait for ever.
+  const std::wstring longPath = LongPathOf(path);
+  if (longPath.empty()) return nullptr;
+  const HANDLE file = ::CreateFileW(longPath.c_str(), GENERIC_READ, SHARING, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  const std::optional<FileId> id =
+      ::GetFileType(file) == FILE_TYPE_DISK ? IdOf(file) : std::nullopt;
+  if (!id) {
+    ::CloseHandle(file);
+    return nullptr;
+  }
+  return std::make_unique<WindowsInputFile>(file, *id);
+}
+
+}  // namespace unzrp

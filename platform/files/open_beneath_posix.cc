@@ -1,0 +1,128 @@
+#include "platform/files/open_beneath_posix.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace unzrp {
+namespace {
+
+// The components that name something, or none (errno set) when one of them is "..".
+bool SplitPath(std::string_view path, std::vector<std::string>& components) {
+  components.clear();
+  for (;;) {
+    const std::size_t slash = path.find('/');
+    const std::string_view component = path.substr(0, slash);
+    if (component == "..") {
+      errno = EXDEV;
+      return false;
+    }
+    if (!component.empty() && component != ".") components.emplace_back(component);
+    if (slash == std::string_view::npos) return true;
+    path.remove_prefix(slash + 1);
+  }
+}
+
+std::string Join(const std::vector<std::string>& components, std::size_t count) {
+  std::string path;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) path += '/';
+    path += components[i];
+  }
+  return path;
+}
+
+// Closes the descriptor it holds; keeps errno as it was, for the caller's answer.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(-1); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) {
+      const int saved = errno;
+      ::close(fd_);
+      errno = saved;
+    }
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+int Beneath::Open(std::string_view path, int flags, mode_t mode) {
+  std::vector<std::string> components;
+  if (!SplitPath(path, components)) return -1;
+  if (components.empty()) {
+    errno = EISDIR;
+    return -1;
+  }
+  const std::string relative = Join(components, components.size());
+  if (resolution_ == Resolution::SYSTEM) {
+    const int fd = OpenBySystem(relative.c_str(), flags, mode);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+    // No openat2 here (an older kernel, or a sandbox that refuses calls it does not know).
+    resolution_ = Resolution::WALK;
+  }
+  return OpenByWalk(relative.c_str(), flags, mode);
+}
+
+int Beneath::OpenBySystem(const char* path, int flags, mode_t mode) const {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  for (int attempt = 0;; ++attempt) {
+    const auto fd = static_cast<int>(::syscall(SYS_openat2, folder_, path, &how, sizeof how));
+    // EAGAIN: a rename raced the check that ".." stays beneath; asking again is safe.
+    if (fd >= 0 || (errno != EAGAIN && errno != EINTR) || attempt == 8) return fd;
+  }
+}
+
+int Beneath::OpenByWalk(const char* path, int flags, mode_t mode) const {
+  std::vector<std::string> components;
+  SplitPath(path, components);
+  Descriptor folder;
+  int at = folder_;
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    const char* name = components[i].c_str();
+    const int next = ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      const int error = errno;
+      struct stat st {};
+      const bool link = ::fstatat(at, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+      errno = link ? ELOOP : error;
+      return -1;
+    }
+    folder.Reset(next);
+    at = next;
+  }
+  return ::openat(at, components.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+int Beneath::MakeParents(std::string_view path) {
+  std::vector<std::string> components;
+  if (!SplitPath(path, components)) return -1;
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    Descriptor parent(i == 0 ? -1 : Open(Join(components, i), O_PATH | O_DIRECTORY, 0));
+    if (i > 0 && parent.Get() < 0) return -1;
+    const int at = i == 0 ? folder_ : parent.Get();
+    // mkdirat never follows a link in the last component: a link there is EEXIST, and the next
+    // Open refuses it if it leads out.
+    if (::mkdirat(at, components[i].c_str(), 0777) != 0 && errno != EEXIST) return -1;
+  }
+  return 0;
+}
+
+}  // namespace unzrp

@@ -1,7 +1,0 @@
-#include "platform/path_rules.h"
-
-namespace unzrp {
-
-bool ComponentLeavesFolder(std::string_view component) { return component == ".."; }
-
-}  // namespace unzrp

@@ -1,0 +1,49 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include "platform/process/command_line.h"
+#include "platform/text/wide_text_windows.h"
+
+namespace unzrp {
+namespace {
+
+HANDLE ConsoleOf(std::FILE* stream) {
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> StartCommandLine(int /*argc*/, char** /*argv*/) {
+  // Text goes out byte for byte: UTF-8 with no line-end translation.
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+  int count = 0;
+  wchar_t** const wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  if (wide == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  ::LocalFree(static_cast<HLOCAL>(wide));
+  return arguments;
+}
+
+void WriteText(std::FILE* stream, std::string_view text) {
+  if (const HANDLE console = ConsoleOf(stream)) {
+    std::fflush(stream);
+    const std::wstring wide = WideFromUtf8(text);
+    DWORD written = 0;
+    ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+bool IsTerminal(std::FILE* stream) { return ConsoleOf(stream) != nullptr; }
+
+}  // namespace unzrp

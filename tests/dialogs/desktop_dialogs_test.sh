@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# The real program with its GTK dialogs, in a real X server (Xvfb), driven with xdotool as a user
+# would drive it: each dialog is found by its exact title and answered by typing a path.
+#
+#   desktop_dialogs_test.sh CASE UNZRP WRITE_TEST_PACK CMAKE
+#
+# Every case runs in a folder, X server and HOME of its own. The program gets a desktop
+# session's environment with nothing else in it, GTK_MODULES naming a module that is not
+# installed included, and must still print nothing. Without Xvfb, xdotool, xclip or the GTK
+# module the cases are skipped (status 77), except in CI, where they fail.
+set -euo pipefail
+
+CASE=$1
+UNZRP=$2
+WRITE_TEST_PACK=$3
+CMAKE=$4
+OPEN_TITLE='^Open QUARN1\.ZRP$'
+FOLDER_TITLE='^Select folder to extract files to\.\.\.$'
+FAILURE_TITLE='^unzrp$'
+WAIT_SECONDS=30
+
+SUITE="desktop dialog tests"
+# shellcheck source=tests/dialogs/desktop_test_lib.sh
+source "$(dirname "$0")/desktop_test_lib.sh"
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/unzrp-desktop-XXXXXX")
+RUN_PID=
+READER_PID=
+cleanup() {
+  # A process that has ended already is no failure here: the X server must still be stopped.
+  [ -z "$READER_PID" ] || kill "$READER_PID" 2>/dev/null || true
+  [ -z "$RUN_PID" ] || kill "$RUN_PID" 2>/dev/null || true
+  stop_xvfb
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP  # a test killed for its time still stops its X server
+
+# Starts Xvfb on a display number it picks itself and exports DISPLAY for xdotool.
+start_x() {
+  command -v Xvfb >/dev/null || missing "Xvfb is not installed (Debian: xvfb)"
+  command -v xdotool >/dev/null || missing "xdotool is not installed"
+  command -v xclip >/dev/null || missing "xclip is not installed"
+  WAIT=$WAIT_SECONDS start_xvfb "$WORK" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+}
+
+need_module() {
+  [ -e "$(dirname "$UNZRP")/unzrp-gtk.so" ] ||
+    missing "the GTK module was not built (Debian: libgtk-3-dev)"
+}
+
+# Starts the program ($1, or the one under test, and its arguments) in the background on the X
+# server, from the current folder, its output captured.
+start_program() {
+  mkdir -p "$WORK/home"
+  [ $# -gt 0 ] || set -- "$UNZRP"
+  env -i PATH="$PATH" HOME="$WORK/home" DISPLAY="$DISPLAY" GTK_MODULES=no-such-module \
+    "$@" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
+  RUN_PID=$!
+}
+
+# Waits for the program to end by itself, with the exit status $1.
+expect_end() {
+  local i
+  for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
+    kill -0 "$RUN_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$RUN_PID" 2>/dev/null && fail "the program did not end (a dialog left open?)"
+  local status=0
+  wait "$RUN_PID" || status=$?
+  RUN_PID=
+  [ "$status" -eq "$1" ] || fail "exit status $status, not $1: $(cat "$WORK/stderr")"
+}
+
+# Waits for the program to end by itself; checks status 0 and that it printed nothing. Had it
+# shown a failure dialog, it would not end: nobody answers one here.
+expect_quiet_end() {
+  expect_end 0
+  [ ! -s "$WORK/stdout" ] || fail "standard output: $(cat "$WORK/stdout")"
+  [ ! -s "$WORK/stderr" ] || fail "standard error: $(cat "$WORK/stderr")"
+}
+
+# The program stands on a failure that it shows in a dialog titled "unzrp": the message is on
+# standard error already, the dialog holds the keyboard, its text is exactly the message, and the
+# program waits for it. The key $2 (Return for its button, or Escape) closes it, and the run ends
+# with status -1.
+expect_failure_dialog() {
+  local message=$1 key=$2 window
+  window=$(find_dialog "$FAILURE_TITLE")
+  sleep 1
+  kill -0 "$RUN_PID" 2>/dev/null || fail "the program did not wait for the failure dialog"
+  [ "$(cat "$WORK/stderr")" = "$message" ] ||
+    fail "standard error before the dialog is dismissed: $(cat "$WORK/stderr")"
+  # Tab selects the whole text, which then is the X selection; Shift+Tab goes back to the button.
+  xdotool key Tab
+  sleep 0.3
+  local shown
+  shown=$(xclip -o -selection primary 2>&1) || fail "no text selected in the failure dialog: $shown"
+  [ "$shown" = "$message" ] || fail "the failure dialog says: $shown"
+  xdotool key shift+Tab
+  sleep 0.3
+  [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the failure dialog lost the keyboard"
+  xdotool key "$key"
+  expect_end 255
+  [ ! -s "$WORK/stdout" ] || fail "standard output: $(cat "$WORK/stdout")"
+  printf '%s' "$message" | cmp -s - "$WORK/stderr" ||
+    fail "standard error is not exactly \"$message\": $(od -c "$WORK/stderr" | head -3)"
+}
+
+# The visible windows titled exactly $1. A search fails now and then when a window goes away
+# while it runs, as the previous dialog does; then it is repeated.
+windows_titled() {
+  local i
+  for ((i = 0; i < 5; i++)); do
+    xdotool search --onlyvisible --name "$1" 2>"$WORK/search.log" && return 0
+    [ -s "$WORK/search.log" ] || return 0  # no window, no error
+    sleep 0.1
+  done
+  fail "xdotool search: $(cat "$WORK/search.log")"
+}
+
+# Waits for the dialog titled $1 to be on screen with the keyboard focus; prints its window.
+find_dialog() {
+  local i window=
+  for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
+    window=$(windows_titled "$1" | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$RUN_PID" 2>/dev/null || fail "no dialog titled $1: the program ended: $(cat "$WORK/stderr")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no dialog titled $1"
+  sleep 0.5  # the chooser takes keys only once it has settled
+  [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the dialog titled $1 has no keyboard focus"
+  echo "$window"
+}
+
+# Types a path into the location field (ctrl+L) of the dialog titled $1 and takes it with
+# Return. A folder first loses the "/" that completion appends to its name.
+answer() {
+  find_dialog "$1" >/dev/null
+  xdotool key ctrl+l
+  xdotool type --delay 20 "$2"
+  sleep 0.5  # Return typed at once after the path gets lost
+  [ -d "$2" ] && xdotool key Delete
+  xdotool key Return
+}
+
+cancel() {
+  find_dialog "$1" >/dev/null
+  xdotool key Escape
+}
+
+expect_empty_folder() {
+  [ -z "$(ls -A "$1")" ] || fail "written although nothing should be: $(ls -A "$1")"
+}
+
+make_pack() {
+  "$WRITE_TEST_PACK" "$WORK/test.zrp" "$WORK/expected" >/dev/null
+  mkdir -p "$WORK/out"
+}
+
+case "$CASE" in
+  ExtractsWhatIsChosenInBothDialogs)
+    need_module; start_x; make_pack; start_program
+    answer "$OPEN_TITLE" "$WORK/test.zrp"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    expect_quiet_end
+    diff -r "$WORK/expected" "$WORK/out" || fail "the extracted files differ from the pack's"
+    ;;
+
+  FolderChooserIsGoneWhenTheFirstEntryIsWritten)
+    # BIG.BIN, the first entry, is a FIFO whose reader holds the run in the middle of it.
+    need_module; start_x; make_pack
+    mkfifo "$WORK/out/BIG.BIN"
+    (
+      touch "$WORK/writing"
+      while [ ! -e "$WORK/go-on" ]; do sleep 0.1; done
+      cat >"$WORK/BIG.BIN"
+    ) <"$WORK/out/BIG.BIN" &
+    READER_PID=$!
+    start_program
+    answer "$OPEN_TITLE" "$WORK/test.zrp"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    timeout "$WAIT_SECONDS" bash -c "until [ -e '$WORK/writing' ]; do sleep 0.1; done" ||
+      fail "the program never started writing BIG.BIN"
+    if [ -n "$(windows_titled "$FOLDER_TITLE")" ]; then
+      fail "the folder chooser is still on screen while the first entry is written"
+    fi
+    touch "$WORK/go-on"
+    expect_quiet_end
+    wait "$READER_PID"
+    READER_PID=
+    rm "$WORK/out/BIG.BIN"
+    mv "$WORK/BIG.BIN" "$WORK/out/BIG.BIN"
+    diff -r "$WORK/expected" "$WORK/out" || fail "the extracted files differ from the pack's"
+    ;;
+
+  CancellingTheFileChooserEndsTheRun)
+    need_module; start_x; make_pack; start_program
+    cancel "$OPEN_TITLE"
+    expect_quiet_end
+    expect_empty_folder "$WORK/out"
+    ;;
+
+  CancellingTheFolderChooserWritesNothing)
+    need_module; start_x; make_pack; start_program
+    answer "$OPEN_TITLE" "$WORK/test.zrp"
+    cancel "$FOLDER_TITLE"
+    expect_quiet_end
+    expect_empty_folder "$WORK/out"
+    ;;
+
+  InconsistentHeaderNeverShowsTheFolderChooser)
+    # Nobody answers a folder chooser here: had one been shown, the program would not end.
+    need_module; start_x
+    "$WRITE_TEST_PACK" --inconsistent "$WORK/test.zrp"
+    start_program
+    answer "$OPEN_TITLE" "$WORK/test.zrp"
+    expect_quiet_end
+    ;;
+
+  DialogsOpenInTheStartFolder)
+    # Started from a folder other than its own, as from a desktop menu (which starts programs in
+    # the home folder): both choosers show that folder, so bare names are taken from there. A
+    # start folder that has gone since gives the home folder.
+    need_module; start_x; make_pack
+    mkdir -p "$WORK/start" "$WORK/home"
+    for started in start gone; do
+      shown=$WORK/$started
+      [ "$started" = gone ] && shown=$WORK/home
+      mkdir -p "$WORK/$started" "$shown/out"
+      cp "$WORK/test.zrp" "$shown/"
+      cd "$WORK/$started"
+      start_program
+      [ "$started" = gone ] && rmdir "$WORK/gone"
+      cd "$shown"
+      answer "$OPEN_TITLE" test.zrp
+      answer "$FOLDER_TITLE" out
+      expect_quiet_end
+      diff -r "$WORK/expected" "$shown/out" || fail "started in $started: the files differ from the pack's"
+    done
+    ;;
+
+  ReadFailureIsShownInADialog)
+    # The pack ends inside its first entry.
+    need_module; start_x; make_pack
+    truncate -s 20000 "$WORK/test.zrp"
+    start_program
+    answer "$OPEN_TITLE" "$WORK/test.zrp"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    expect_failure_dialog "Error reading from stream" Return
+    ;;
+
+  WriteFailureIsShownInADialog)
+    # Every file the program writes is capped at 100 KiB, so the first entry cannot be written
+    # whole. The shell's other settings, its signal dispositions among them, stay a user's.
+    need_module; start_x; make_pack
+    # shellcheck disable=SC2016 # $0 is for the inner shell
+    start_program bash -c 'ulimit -f 100 && exec "$0"' "$UNZRP"
+    answer "$OPEN_TITLE" "$WORK/test.zrp"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    expect_failure_dialog "Error writing to stream" Escape
+    ;;
+
+  InstalledProgramFindsItsModule)
+    need_module; start_x; make_pack
+    "$CMAKE" --install "$(dirname "$UNZRP")" --prefix "$WORK/installed" >/dev/null
+    start_program "$WORK/installed/bin/unzrp"
+    answer "$OPEN_TITLE" "$WORK/test.zrp"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    expect_quiet_end
+    diff -r "$WORK/expected" "$WORK/out" || fail "the extracted files differ from the pack's"
+    ;;
+
+  ConsoleDialogsWhenGtkCannotBeHad)
+    # A server on the display is there all along; each way that GTK cannot be had must still
+    # give the console dialogs: no display named, a display that cannot be opened, no module.
+    start_x; make_pack
+    mkdir "$WORK/alone"
+    cp "$UNZRP" "$WORK/alone/unzrp"
+    for way in "no display|-u DISPLAY|$UNZRP" "unknown display|DISPLAY=:999|$UNZRP" \
+               "no module|DISPLAY=$DISPLAY|$WORK/alone/unzrp"; do
+      IFS='|' read -r name setting program <<<"$way"
+      rm -rf "$WORK/out" && mkdir "$WORK/out"
+      # shellcheck disable=SC2086 # $setting is one or two words
+      env -u WAYLAND_DISPLAY $setting HOME="$WORK" "$program" \
+        >"$WORK/stdout" 2>"$WORK/stderr" <<<"$WORK/test.zrp
+$WORK/out" || fail "$name: exit status $?"
+      if [ -s "$WORK/stdout" ] || [ -s "$WORK/stderr" ]; then fail "$name: the program printed"; fi
+      diff -r "$WORK/expected" "$WORK/out" >/dev/null || fail "$name: no console dialogs"
+    done
+    ;;
+
+  ModuleSpeaksPlainC)
+    # The program carries its own C++ runtime: the module needs none, so that nothing of one can
+    # pass between them, and offers nothing but its one C function.
+    need_module
+    module="$(dirname "$UNZRP")/unzrp-gtk.so"
+    if readelf -d "$module" | grep -E 'NEEDED.*lib(stdc\+\+|gcc_s)'; then
+      fail "the module needs a C++ runtime"
+    fi
+    [ "$(nm -D --defined-only "$module" | awk '$2 == "T" { print $3 }')" = UnzrpGtkDialogsOpen ] ||
+      fail "the module exports: $(nm -D --defined-only "$module")"
+    if nm -D --undefined-only "$module" | grep -E ' _Z'; then fail "the module calls C++ code"; fi
+    ;;
+
+  ProgramDoesNotLinkGtk)
+    if ldd "$UNZRP" | grep -E 'libgtk|libgdk|libglib'; then fail "the program links GTK itself"; fi
+    ;;
+
+  *)
+    fail "unknown case $CASE"
+    ;;
+esac
+echo "PASS: $CASE"

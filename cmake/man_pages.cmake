@@ -2,7 +2,7 @@
 # unzrp_add_man_page(SOURCE [COMPONENT component]) builds one page, installs it gzipped (as
 # Debian wants it) into share/man/manSECTION with the component (`program` unless told), and,
 # with BUILD_TESTING, adds the test ManPage.NAME.SECTION: `man --warnings -l` on the built page
-# prints nothing. Without scdoc the pages are neither built nor installed, and CMake says so.
+# prints nothing, and no scdoc marker is left in it as text (cmake/check_man_page.cmake). Without scdoc the pages are neither built nor installed, and CMake says so.
 # Windows has no man pages.
 if(NOT WIN32)
   find_program(UNZRP_SCDOC scdoc)
@@ -48,7 +48,7 @@ function(unzrp_add_man_page source)
     COMPONENT ${arg_COMPONENT})
   if(BUILD_TESTING AND UNZRP_MAN)
     add_test(NAME ManPage.${page}
-      COMMAND ${CMAKE_COMMAND} -DMAN=${UNZRP_MAN} -DPAGE=${roff}
+      COMMAND ${CMAKE_COMMAND} -DMAN=${UNZRP_MAN} -DPAGE=${roff} -DSOURCE=${source}
               -P ${PROJECT_SOURCE_DIR}/cmake/check_man_page.cmake)
   endif()
 endfunction()

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "extract/shown_text.h"
 #include "platform/files/name_rules.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -97,7 +98,7 @@ int Check(const CheckOptions& options) {
     }
     const std::string folders = FoldersOf(name);
     if (!folders.empty()) {
-      report += "note: " + Entry(header, j) + " needs the folder " + folders +
+      report += "note: " + Entry(header, j) + " needs the folder " + ShownText(folders) +
                 " (zrp extract --mkdirs makes it)\n";
     }
     if (header.sizes[j] < 0) {
@@ -118,10 +119,11 @@ int Check(const CheckOptions& options) {
   const std::string entries =
       std::to_string(header.entryCount) + (header.entryCount == 1 ? " entry" : " entries");
   if (problems == 0) {
-    report += options.pack + ": " + entries + ", " + std::to_string(dataEnd - HEADER_BYTES) +
+    report += ShownText(options.pack) + ": " + entries + ", " +
+              std::to_string(dataEnd - HEADER_BYTES) +
               " bytes of data: unzrp writes every entry whole\n";
   } else {
-    report += options.pack + ": " + entries + ", " + std::to_string(problems) +
+    report += ShownText(options.pack) + ": " + entries + ", " + std::to_string(problems) +
               (problems == 1 ? " problem" : " problems") +
               ": unzrp does not write every entry whole\n";
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "extract/shown_text.h"
 #include "platform/process/command_line.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -88,7 +89,7 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
   } catch (const CLI::ParseError& error) {
     std::string hint = "zrp";
     for (const CLI::App* command : app.get_subcommands()) hint += " " + command->get_name();
-    WriteText(stderr, std::string("zrp: ") + error.what() + "\nTry '" + hint +
+    WriteText(stderr, "zrp: " + ShownText(error.what()) + "\nTry '" + hint +
                           " --help' for more information.\n");
     return EXIT_FAILED;
   }

@@ -3,6 +3,7 @@
 
 #include "extract/entry_path.h"
 #include "extract/run_extraction.h"
+#include "extract/shown_text.h"
 #include "platform/files/file_facts.h"
 #include "platform/files/output_folder.h"
 #include "zrp/commands.h"
@@ -32,7 +33,7 @@ class Narration final : public ExtractionListener {
   void Written(std::size_t entry) override {
     if (!options_.verbose) return;
     progress_.Clear();
-    Print(header_.names[entry] + "\n");
+    Print(ShownText(header_.names[entry]) + "\n");
   }
 
   void Skipped(std::size_t entry, const std::string& reason) override {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "extract/shown_text.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/pack_input.h"
@@ -25,7 +26,8 @@ std::string Table(const PackHeader& header) {
   std::string text;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     text += PaddedLeft(std::to_string(j), indexWidth) + "  " +
-            PaddedLeft(std::to_string(header.sizes[j]), sizeWidth) + "  " + header.names[j] + "\n";
+            PaddedLeft(std::to_string(header.sizes[j]), sizeWidth) + "  " +
+            ShownText(header.names[j]) + "\n";
   }
   text += std::to_string(header.entryCount) + (header.entryCount == 1 ? " entry, " : " entries, ") +
           std::to_string(total) + (total == 1 ? " byte\n" : " bytes\n");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "extract/shown_text.h"
 #include "platform/process/command_line.h"
 
 namespace unzrp::zrp {
@@ -15,13 +16,12 @@ void Complain(std::string_view file, std::string_view reason) {
   line += file;
   line += ": ";
   line += reason;
-  line += '\n';
-  WriteText(stderr, line);
+  WriteText(stderr, ShownText(line) + '\n');
 }
 
 std::string Quoted(std::string_view name) {
   std::string text = "\"";
-  text += name;
+  text += ShownText(name);
   text += '"';
   return text;
 }

@@ -1,5 +1,6 @@
 // zrp's words on its two streams: requested output on standard output, and every problem on
-// standard error as "zrp: FILE: reason", each a line of its own.
+// standard error as "zrp: FILE: reason", each a line of its own. A name or a path is shown
+// through ShownText (extract/shown_text.h), so that no stored name reaches a terminal raw.
 #pragma once
 
 #include <string>
@@ -7,10 +8,12 @@
 
 namespace unzrp::zrp {
 
+// Writes the text as it is: a caller shows each name in it through ShownText, and --json none.
 void Print(std::string_view text);
+// The whole line is shown through ShownText, which leaves the text it made (Quoted) as it is.
 void Complain(std::string_view file, std::string_view reason);
 
-// A stored name as a message shows it: in double quotes, as stored.
+// A stored name as a message shows it: in double quotes, as ShownText shows it.
 std::string Quoted(std::string_view name);
 
 // A path beneath `folder` as a message shows it, with the system's own separator ("\" on

@@ -1,7 +1,10 @@
 // A run swept over its own system calls: run once under strace as it is (the clean run), then
 // once for each of its calls of the swept names that touches the run's world folder, with that
 // one call made to fail. Calls on anything else (the libraries the loader opens before main,
-// standard input and error) are never made to fail: the program could not even start.
+// standard input and error) are never made to fail: the program could not even start. Those
+// calls come first, and strace counts them too, so a case aims at its call as the Nth past
+// them; where their number varies (a sanitized build's runtime reads a varying amount at start),
+// a run that had another number is made again.
 //
 // Each run starts from a world made afresh. The check tells what is wrong with a run's outcome;
 // an unexpected problem fails the test with the shell command that repeats the case, and keeps

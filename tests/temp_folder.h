@@ -1,5 +1,5 @@
 // A fresh folder under the system's temporary folder, removed with everything in it at the end
-// of the test.
+// of the test, unless kept (to repeat a failing case by hand).
 #pragma once
 
 #include <filesystem>
@@ -25,6 +25,7 @@ class TempFolder {
     throw std::runtime_error("cannot make a temporary folder");
   }
   ~TempFolder() {
+    if (kept_) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -33,9 +34,11 @@ class TempFolder {
 
   const std::filesystem::path& Path() const { return path_; }
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  void Keep() { kept_ = true; }
 
  private:
   std::filesystem::path path_;
+  bool kept_ = false;
 };
 
 inline std::string ReadFile(const std::filesystem::path& path) {
@@ -66,6 +69,23 @@ inline std::map<std::string, std::string> FilesIn(const std::filesystem::path& f
     }
   }
   return files;
+}
+
+// Everything below `folder`, by relative path: a file's bytes, "folder" or "link to TARGET"; so
+// that two snapshots differ when anything was added, removed or changed.
+inline std::map<std::string, std::string> TreeIn(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = Utf8(std::filesystem::relative(item.path(), folder));
+    if (item.is_symlink()) {
+      tree[name] = "link to " + Utf8(std::filesystem::read_symlink(item.path()));
+    } else if (item.is_directory()) {
+      tree[name] = "folder";
+    } else {
+      tree[name] = "file: " + ReadFile(item.path());
+    }
+  }
+  return tree;
 }
 
 }  // namespace unzrp::testing

@@ -272,7 +272,10 @@ std::vector<std::string> Check(const Extractor& extractor, const SweptRun& swept
 class ExtractionCallSweep : public ::testing::TestWithParam<Extractor> {
  protected:
   void SetUp() override {
-    if (const std::string why = StraceUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = StraceUnavailable(); !why.empty()) {
+      if (NeverSkipped()) FAIL() << why << " (the sweeps are never skipped in CI)";
+      GTEST_SKIP() << why;
+    }
   }
 };
 

@@ -185,7 +185,10 @@ std::vector<std::string> Check(const PackWriting& row, const SweptRun& swept) {
 class PackWritingCallSweep : public ::testing::TestWithParam<PackWriting> {
  protected:
   void SetUp() override {
-    if (const std::string why = StraceUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = StraceUnavailable(); !why.empty()) {
+      if (NeverSkipped()) FAIL() << why << " (the sweeps are never skipped in CI)";
+      GTEST_SKIP() << why;
+    }
   }
 };
 

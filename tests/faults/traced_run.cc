@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "tests/temp_folder.h"
 
@@ -186,6 +187,11 @@ std::string StraceUnavailable() {
     return "strace traces but cannot inject a fault here";
   }
   return {};
+}
+
+bool NeverSkipped() {
+  const char* const ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
 }
 
 TracedRun RunTraced(const RunOptions& options, const std::vector<std::string>& traced,

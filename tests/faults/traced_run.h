@@ -37,6 +37,10 @@ struct TracedRun {
 // Why strace cannot inject faults here (not installed, or no ptrace), or "" when it can.
 std::string StraceUnavailable();
 
+// True in CI (CI=true), where a sweep that cannot run fails rather than being skipped, so that it
+// never goes quiet.
+bool NeverSkipped();
+
 // Runs options' program (unzrp when it names none) under strace, tracing `traced` and making
 // the injections; the trace is written to `log`.
 TracedRun RunTraced(const RunOptions& options, const std::vector<std::string>& traced,

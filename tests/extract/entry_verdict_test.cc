@@ -81,7 +81,9 @@ TEST(JudgeEntry, RefusesNamesThatCanNeverBeAFileBeneathTheFolder) {
   for (const auto& c : cases) {
     const EntryVerdict verdict = JudgeEntry(c.name);
     EXPECT_EQ(verdict.refusal, WINDOWS ? c.onWindows : c.onPosix) << '"' << c.name << '"';
-    if (!verdict.refusal.empty()) EXPECT_EQ(verdict.path, "") << '"' << c.name << '"';
+    if (!verdict.refusal.empty()) {
+      EXPECT_EQ(verdict.path, "") << '"' << c.name << '"';
+    }
   }
 }
 

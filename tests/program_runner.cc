@@ -160,7 +160,8 @@ RunResult RunProgram(const RunOptions& options) {
   if (options.timeoutSeconds) {
     watchdog = std::jthread([&, pid](const std::stop_token& stop) {
       std::unique_lock lock(mutex);
-      never.wait_for(lock, stop, std::chrono::seconds(*options.timeoutSeconds), [] { return false; });
+      never.wait_for(lock, stop, std::chrono::seconds(*options.timeoutSeconds),
+                     [] { return false; });
       if (!stop.stop_requested()) ::kill(pid, SIGKILL);
     });
   }

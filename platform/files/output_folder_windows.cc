@@ -211,6 +211,9 @@ class WindowsOutputFolder final : public OutputFolder {
       reason = SystemWords(::GetLastError());
     } else if (info.nNumberOfLinks > 1) {
       reason = "has other names; writing it would change them too";
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      // Windows refuses to open it for writing; Wine, run by root, opens it all the same.
+      reason = "is read-only";
     } else if (::SetEndOfFile(file.get()) == 0) {
       reason = SystemWords(::GetLastError());
     }

@@ -20,16 +20,11 @@ TEST(JudgeEntry, PathBeneathTheFolderAndTheFoldersItNeeds) {
     const char* path;
     const char* folder;
   } cases[] = {
-      {"A.TXT", "A.TXT", ""},
-      {"SND\\RAIN.RAW", "SND/RAIN.RAW", "SND"},
-      {"A/B\\C", "A/B/C", "A/B"},
-      {"\\A.TXT", "A.TXT", ""},
-      {"/A.TXT", "A.TXT", ""},
-      {"d1//x", "d1/x", "d1"},
-      {"./d1/x", "d1/x", "d1"},
-      {"d1/./x", "d1/x", "d1"},
-      {"..A", "..A", ""},
-      {"A..", "A..", ""},
+      {"A.TXT", "A.TXT", ""},     {"SND\\RAIN.RAW", "SND/RAIN.RAW", "SND"},
+      {"A/B\\C", "A/B/C", "A/B"}, {"\\A.TXT", "A.TXT", ""},
+      {"/A.TXT", "A.TXT", ""},    {"d1//x", "d1/x", "d1"},
+      {"./d1/x", "d1/x", "d1"},   {"d1/./x", "d1/x", "d1"},
+      {"..A", "..A", ""},         {"A..", "A..", ""},
   };
   for (const auto& c : cases) {
     const EntryVerdict verdict = JudgeEntry(c.name);

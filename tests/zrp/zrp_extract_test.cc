@@ -88,18 +88,19 @@ TEST_F(ZrpExtract, CheckTellsWhatExtractDoesInAnEmptyFolder) {
     std::replace(shown.begin(), shown.end(), '\\', '/');
     extractErr += "zrp: " + out_.string() + "/" + shown + ": names a folder, not a file\n";
   }
-  const std::string skippedWithoutD1 = "zrp: " + out_.string() +
-                                       "/d1//x: the folder d1 does not exist\nzrp: " +
-                                       out_.string() + "/./d1/y: the folder d1 does not exist\n";
+  const std::string skippedWithoutD1 =
+      "zrp: " + out_.string() + "/d1//x: the folder d1 does not exist\nzrp: " + out_.string() +
+      "/./d1/y: the folder d1 does not exist\n";
   const RunResult check = Zrp({"check", packPath_});
   EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(check.out,
-            checkOut +
-                "note: entry 6 \"d1//x\" is skipped where the folder d1 does not exist (zrp extract "
-                "--mkdirs makes it)\n"
-                "note: entry 7 \"./d1/y\" is skipped where the folder d1 does not exist (zrp "
-                "extract --mkdirs makes it)\n" +
-                packPath_ + ": 9 entries, 6 problems: unzrp does not write every entry whole\n");
+  EXPECT_EQ(
+      check.out,
+      checkOut +
+          "note: entry 6 \"d1//x\" is skipped where the folder d1 does not exist (zrp extract "
+          "--mkdirs makes it)\n"
+          "note: entry 7 \"./d1/y\" is skipped where the folder d1 does not exist (zrp "
+          "extract --mkdirs makes it)\n" +
+          packPath_ + ": 9 entries, 6 problems: unzrp does not write every entry whole\n");
 
   for (const bool mkdirs : {false, true}) {
     fs::remove_all(out_);
@@ -111,7 +112,8 @@ TEST_F(ZrpExtract, CheckTellsWhatExtractDoesInAnEmptyFolder) {
     Files expected{{"KEPT", "kept"}};
     if (mkdirs) expected.insert({{"d1/x", "needs d1"}, {"d1/y", "needs d1 too"}});
     EXPECT_EQ(FilesIn(out_), expected) << mkdirs;
-    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), mkdirs ? 2 : 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()),
+              mkdirs ? 2 : 1);
   }
 }
 

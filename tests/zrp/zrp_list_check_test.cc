@@ -38,11 +38,11 @@ TEST(ZrpCheck, DemoPackIsWholeWithANoteOnItsSubfolder) {
   const RunResult run = Zrp({"check", DEMO});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(
-      run.out,
-      "note: entry 2 \"SND\\RAIN.RAW\" is skipped where the folder SND does not exist (zrp "
-      "extract --mkdirs makes it)\n" +
-          std::string(DEMO) + ": 4 entries, 6151 bytes of data: unzrp writes every entry whole\n");
+  EXPECT_EQ(run.out,
+            "note: entry 2 \"SND\\RAIN.RAW\" is skipped where the folder SND does not exist (zrp "
+            "extract --mkdirs makes it)\n" +
+                std::string(DEMO) +
+                ": 4 entries, 6151 bytes of data: unzrp writes every entry whole\n");
 }
 
 TEST(ZrpInspect, BrokenPacks) {

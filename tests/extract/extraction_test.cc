@@ -420,13 +420,17 @@ TEST_F(Extraction, FifoIsNeverWritten) {
   const fs::path fifo = out_ / "STREAM";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  RunResult run;
+  ssize_t got = -1;
+  if (reader >= 0) {
+    RunOptions options;
+    options.timeoutSeconds = 30;
+    run = Extract(pack, options);
+    char byte = 0;
+    got = ::read(reader, &byte, 1);  // 0: no writer ever came
+    ::close(reader);
+  }
   ASSERT_GE(reader, 0);
-  RunOptions options;
-  options.timeoutSeconds = 30;
-  const RunResult run = Extract(pack, options);
-  char byte = 0;
-  const ssize_t got = ::read(reader, &byte, 1);  // 0: no writer ever came
-  ::close(reader);
   ExpectQuietSuccess(run);
   EXPECT_EQ(got, 0);
   EXPECT_EQ(FilesIn(out_), (Files{{"NEXT", "next"}}));

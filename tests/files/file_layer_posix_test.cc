@@ -86,6 +86,29 @@ TEST(FileLayer, WriteFailureIsReportedAfterThePackIsGone) {
   }
 }
 
+// A socket bound to a path, for as long as it lives.
+class BoundSocket {
+ public:
+  explicit BoundSocket(const fs::path& path)
+      : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    bound_ =
+        fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~BoundSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BoundSocket(const BoundSocket&) = delete;
+  BoundSocket& operator=(const BoundSocket&) = delete;
+  bool Bound() const { return bound_; }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
 // What is already in the folder under a path, and why the layer will not write it; nothing of it
 // changes. A file that may be written is cut, and keeps the bytes written into it.
 TEST(FileLayer, WritesOnlyARegularFileOfOneNameThatMayBeWritten) {
@@ -95,11 +118,8 @@ TEST(FileLayer, WritesOnlyARegularFileOfOneNameThatMayBeWritten) {
   WriteFile(root.Path() / "elsewhere", "elsewhere");
   fs::create_hard_link(root.Path() / "elsewhere", out / "HARD");
   ASSERT_EQ(::mkfifo((out / "FIFO").c_str(), 0666), 0);
-  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  (out / "SOCKET").string().copy(address.sun_path, sizeof address.sun_path - 1);
-  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const BoundSocket socket(out / "SOCKET");
+  ASSERT_TRUE(socket.Bound());
   WriteFile(out / "LOCKED", "locked");
   ASSERT_EQ(::chmod((out / "LOCKED").c_str(), 0444), 0);
   WriteFile(out / "PACK", "the pack");
@@ -134,7 +154,6 @@ TEST(FileLayer, WritesOnlyARegularFileOfOneNameThatMayBeWritten) {
   ASSERT_TRUE(old.file) << old.reason;
   old.file->WriteBytes(reinterpret_cast<const std::byte*>("new"), 3);
   old.file->Close();
-  ::close(socket);
 
   EXPECT_EQ(FilesIn(root.Path()), (Files{{"elsewhere", "elsewhere"},
                                          {"out/HARD", "elsewhere"},

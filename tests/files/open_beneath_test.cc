@@ -29,7 +29,7 @@ class OpenBeneath : public ::testing::TestWithParam<Resolution> {
   ~OpenBeneath() override { ::close(folder_); }
 
   // 0 when the file could be created, or the errno that refused it.
-  static int Create(Beneath& beneath, const char* path) {
+  static int Create(const Beneath& beneath, const char* path) {
     const int fd = beneath.Open(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return errno;
     ::close(fd);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "extract/entry_path.h"
+#include "extract/entry_verdict.h"
 
 namespace unzrp {
 namespace {
@@ -44,9 +44,12 @@ void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& f
       PassOverEntry(pack, size);
       continue;
     }
-    // Under no circumstances is a ".." component handed to the file system.
-    OpenedFile output{nullptr, "has a component that leads out of the folder"};
-    if (!NameLeavesFolder(name)) output = folder.OpenForWriting(EntryPath(name), rules);
+    const EntryVerdict verdict = JudgeEntry(name);
+    OpenedFile output{nullptr, verdict.refusal};
+    if (verdict.refusal.empty()) {
+      output = folder.OpenForWriting(verdict.path, rules);
+      if (output.folderMissing) output.reason = MissingFolderReason(verdict);
+    }
     if (output.file) {
       listener.Writing(j);
       CopyEntryData(pack, *output.file, size);

@@ -46,8 +46,9 @@ struct ExtractionOptions {
 
 // Writes entries 0 .. entryCount-1 of a consistent header beneath `folder`, reading their data
 // back to back from `pack`, which stands at the end of the header. An entry that cannot be
-// created (a ".." component, a missing subfolder, a path that leads out of the folder, the file
-// `packFile` itself, ...) is skipped and its bytes are passed over.
+// created (a name JudgeEntry refuses, a missing subfolder, a path that leads out of the folder,
+// an existing file that is not a regular file of one name, the file `packFile` itself, ...) is
+// skipped and its bytes are passed over.
 void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& folder,
                     std::optional<FileId> packFile, const ExtractionOptions& options = {});
 

@@ -11,10 +11,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace unzrp::testing {
 namespace {
@@ -148,6 +152,19 @@ RunResult RunProgram(const RunOptions& options) {
   ::close(out[1]);
   ::close(err[1]);
   if (in[0] >= 0) ::close(in[0]);
+  // Kills a program that hangs, so that the test fails instead of hanging with it. It is asked
+  // to stop before the program is reaped: until then its process id names no other process.
+  std::mutex mutex;
+  std::condition_variable_any never;
+  std::jthread watchdog;
+  if (options.timeoutSeconds) {
+    watchdog = std::jthread([&, pid](const std::stop_token& stop) {
+      std::unique_lock lock(mutex);
+      never.wait_for(lock, stop, std::chrono::seconds(*options.timeoutSeconds),
+                     [] { return false; });
+      if (!stop.stop_requested()) ::kill(pid, SIGKILL);
+    });
+  }
   if (options.whileWaiting) options.whileWaiting(pid);
   RunResult result;
   if (options.terminal) {
@@ -158,6 +175,13 @@ RunResult RunProgram(const RunOptions& options) {
   }
   result.out = ReadAll(out[0]);
   result.err = ReadAll(err[0]);
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  if (watchdog.joinable()) {
+    watchdog.request_stop();
+    watchdog.join();
+  }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

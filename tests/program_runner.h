@@ -23,6 +23,7 @@ struct RunOptions {
   bool terminal = false;                    // standard input is a terminal (a pty)
   bool errorsToTerminal = false;            // and so is standard error
   std::function<void(pid_t)> whileWaiting;  // called while the program waits for input
+  std::optional<int> timeoutSeconds;        // killed (SIGKILL, status 137) if it runs longer
 };
 
 struct RunResult {

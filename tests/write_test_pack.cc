@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     pack.WriteTo(argv[2]);
     return 0;
   }
-  // BIG.BIN comes first and is larger than a pipe and the program's write buffer together, so
-  // that a test can hold the run at its first entry by making it a FIFO that is read late.
+  // BIG.BIN comes first and is large, so that a test can hold the run in the middle of its first
+  // entry by handing the pack through a FIFO and holding most of BIG.BIN's data back.
   const Entry entries[] = {
       {"BIG.BIN", "BIG.BIN", Content(300000, 5)},
       {"README.TXT", "README.TXT", "Chosen in the desktop dialogs.\n"},

@@ -2,48 +2,15 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <string_view>
-#include <vector>
 
+#include "extract/entry_verdict.h"
 #include "extract/shown_text.h"
-#include "platform/files/name_rules.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/pack_input.h"
 
 namespace unzrp::zrp {
 namespace {
-
-std::vector<std::string_view> ComponentsOf(std::string_view name) {
-  std::vector<std::string_view> components;
-  for (;;) {
-    const std::size_t separator = name.find_first_of("/\\");
-    components.push_back(name.substr(0, separator));
-    if (separator == std::string_view::npos) return components;
-    name.remove_prefix(separator + 1);
-  }
-}
-
-// Why unzrp never writes an entry of this name, wherever it is extracted; empty when it may.
-std::string RefusalOf(const std::string& name) {
-  if (name.empty()) return "its name is empty";
-  const std::vector<std::string_view> components = ComponentsOf(name);
-  for (const std::string_view component : components) {
-    const std::string refusal = ComponentRefusal(component);
-    if (!refusal.empty()) return "the component " + Quoted(component) + " " + refusal;
-  }
-  const std::string_view last = components.back();
-  if (last.empty() || last == ".") return "its name is a folder's, not a file's";
-  return {};
-}
-
-// The folders an entry's name needs, as stored; empty when it needs none.
-std::string FoldersOf(const std::string& name) {
-  const std::size_t first = name.find_first_not_of("/\\");
-  const std::size_t last = name.find_last_of("/\\");
-  if (first == std::string::npos || last == std::string::npos || last < first) return {};
-  return name.substr(first, last - first);
-}
 
 // How many bytes follow the header, up to `wanted`, read through because the size of the file
 // cannot be told (a pipe, say).
@@ -80,7 +47,7 @@ int Check(const CheckOptions& options) {
 
   std::string report;
   int problems = 0;
-  std::map<std::string, std::size_t> firstOfName;
+  std::map<std::string, std::size_t> firstOfPath;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     const std::string& name = header.names[j];
     const std::int64_t start = DataStart(header, j);
@@ -90,24 +57,25 @@ int Check(const CheckOptions& options) {
       report += Entry(header, j) + " needs " + std::to_string(size) + " bytes from offset " +
                 std::to_string(start) + ", the pack ends at " + std::to_string(packEnd) + "\n";
     }
-    const std::string refusal = RefusalOf(name);
-    if (!refusal.empty()) {
+    // What the run does with the entry in a folder that holds nothing yet.
+    const EntryVerdict verdict = JudgeEntry(name);
+    if (!verdict.refusal.empty()) {
       ++problems;
-      report += Entry(header, j) + " is never written: " + refusal + "\n";
+      report += Entry(header, j) + " is never written: it " + verdict.refusal + "\n";
       continue;
     }
-    const std::string folders = FoldersOf(name);
-    if (!folders.empty()) {
-      report += "note: " + Entry(header, j) + " needs the folder " + ShownText(folders) +
+    if (!verdict.folder.empty()) {
+      report += "note: " + Entry(header, j) + " is skipped where " +
+                ShownText(MissingFolderReason(verdict)) +
                 " (zrp extract --mkdirs makes it)\n";
     }
     if (header.sizes[j] < 0) {
       report += "note: " + Entry(header, j) + " has the size " + std::to_string(header.sizes[j]) +
                 ": it is written as an empty file\n";
     }
-    const auto [first, isFirst] = firstOfName.emplace(name, j);
+    const auto [first, isFirst] = firstOfPath.emplace(verdict.path, j);
     if (!isFirst) {
-      report += "note: " + Entry(header, j) + " has the name of entry " +
+      report += "note: " + Entry(header, j) + " goes to the file of entry " +
                 std::to_string(first->second) + ": the later one is what stays\n";
     }
   }

@@ -43,8 +43,9 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
   listCommand->add_option("PACK", list.pack, "the pack")->required()->type_name("");
 
   CheckOptions check;
-  CLI::App* checkCommand = app.add_subcommand(
-      "check", "Whether unzrp would extract every entry of PACK whole, and what stops it.");
+  CLI::App* checkCommand = app.add_subcommand("check",
+                                              "Whether unzrp would extract every entry of PACK "
+                                              "whole into an empty folder, and what stops it.");
   checkCommand->add_option("PACK", check.pack, "the pack")->required()->type_name("");
 
   ExtractOptions extract;

@@ -1,7 +1,7 @@
 // zrp extract: unzrp's extraction run into a named folder, telling what it skips and why.
+#include <algorithm>
 #include <set>
 
-#include "extract/entry_path.h"
 #include "extract/run_extraction.h"
 #include "extract/shown_text.h"
 #include "platform/files/file_facts.h"
@@ -44,7 +44,8 @@ class Narration final : public ExtractionListener {
 
   // Where entry j is written, as the user named the folder.
   std::string PathOf(std::size_t entry) const {
-    std::string path = EntryPath(header_.names[entry]);
+    std::string path = header_.names[entry];
+    std::replace(path.begin(), path.end(), '\\', '/');
     path.erase(0, path.find_first_not_of('/'));
     return PathInFolder(options_.folder, path);
   }

@@ -13,7 +13,8 @@
 namespace unzrp {
 namespace {
 
-// The components that name something, or none (errno set) when one of them is "..".
+// The components that name something, or none (errno set) when one of them is "..", or when the
+// last is empty or "." and the path can only name a folder.
 bool SplitPath(std::string_view path, std::vector<std::string>& components) {
   components.clear();
   for (;;) {
@@ -23,8 +24,12 @@ bool SplitPath(std::string_view path, std::vector<std::string>& components) {
       errno = EXDEV;
       return false;
     }
-    if (!component.empty() && component != ".") components.emplace_back(component);
-    if (slash == std::string_view::npos) return true;
+    const bool names = !component.empty() && component != ".";
+    if (names) components.emplace_back(component);
+    if (slash == std::string_view::npos) {
+      if (!names) errno = EISDIR;
+      return names;
+    }
     path.remove_prefix(slash + 1);
   }
 }
@@ -38,44 +43,30 @@ std::string Join(const std::vector<std::string>& components, std::size_t count) 
   return path;
 }
 
-// Closes the descriptor it holds; keeps errno as it was, for the caller's answer.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { Reset(-1); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) {
-      const int saved = errno;
-      ::close(fd_);
-      errno = saved;
-    }
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
-int Beneath::Open(std::string_view path, int flags, mode_t mode) {
+void Descriptor::Reset(int fd) {
+  if (fd_ >= 0) {
+    const int saved = errno;
+    ::close(fd_);
+    errno = saved;
+  }
+  fd_ = fd;
+}
+
+// Asked of the folder itself, not of an entry's path: an error that a path meets (EPERM from an
+// append-only file, say) says nothing about the system's resolution.
+Beneath::Beneath(int folder) : folder_(folder), resolution_(Resolution::WALK) {
+  const Descriptor itself(OpenBySystem(".", O_PATH, 0));
+  if (itself.Get() >= 0) resolution_ = Resolution::SYSTEM;
+}
+
+int Beneath::Open(std::string_view path, int flags, mode_t mode) const {
   std::vector<std::string> components;
   if (!SplitPath(path, components)) return -1;
-  if (components.empty()) {
-    errno = EISDIR;
-    return -1;
-  }
   const std::string relative = Join(components, components.size());
-  if (resolution_ == Resolution::SYSTEM) {
-    const int fd = OpenBySystem(relative.c_str(), flags, mode);
-    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
-    // No openat2 here (an older kernel, or a sandbox that refuses calls it does not know).
-    resolution_ = Resolution::WALK;
-  }
-  return OpenByWalk(relative.c_str(), flags, mode);
+  return resolution_ == Resolution::SYSTEM ? OpenBySystem(relative.c_str(), flags, mode)
+                                           : OpenByWalk(relative.c_str(), flags, mode);
 }
 
 int Beneath::OpenBySystem(const char* path, int flags, mode_t mode) const {
@@ -111,7 +102,7 @@ int Beneath::OpenByWalk(const char* path, int flags, mode_t mode) const {
   return ::openat(at, components.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
-int Beneath::MakeParents(std::string_view path) {
+int Beneath::MakeParents(std::string_view path) const {
   std::vector<std::string> components;
   if (!SplitPath(path, components)) return -1;
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {

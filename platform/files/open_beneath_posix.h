@@ -1,7 +1,8 @@
 // Opening a path beneath an open folder so that no component of it, a link or not, leads out of
 // the folder. The system resolves the path itself where it can (openat2 with RESOLVE_BENEATH,
 // Linux 5.6 and later), and then follows links that stay inside; elsewhere the path is walked one
-// component at a time and no link is followed at all.
+// component at a time and no link is followed at all. Which of the two is chosen once, for the
+// folder, so that what one path meets never changes how the next is resolved.
 #pragma once
 
 #include <sys/types.h>
@@ -14,19 +15,21 @@ enum class Resolution { SYSTEM, WALK };
 
 class Beneath {
  public:
-  // `folder` stays the caller's. SYSTEM falls back to WALK, for good, where the system has no
-  // resolution of its own.
-  explicit Beneath(int folder, Resolution resolution = Resolution::SYSTEM)
-      : folder_(folder), resolution_(resolution) {}
+  // `folder` stays the caller's. The system's resolution where it resolves the folder itself,
+  // the walk where it has none (an older kernel, or a sandbox that refuses calls it does not
+  // know).
+  explicit Beneath(int folder);
+  Beneath(int folder, Resolution resolution) : folder_(folder), resolution_(resolution) {}
 
-  // `path` has "/" between components; empty and "." components count for nothing, and ".." is
-  // never taken. Returns a descriptor, or -1 with errno set: EXDEV where the path would lead out
-  // of the folder, ELOOP where a walk meets a link, EISDIR for a path that names the folder.
-  int Open(std::string_view path, int flags, mode_t mode);
+  // `path` has "/" between components; empty and "." components before the last count for
+  // nothing, and ".." is never taken. Returns a descriptor, or -1 with errno set: EXDEV where the
+  // path would lead out of the folder, ELOOP where a walk meets a link, EISDIR for a path whose
+  // last component is empty or "." (it names a folder).
+  int Open(std::string_view path, int flags, mode_t mode) const;
 
   // Creates the missing folders that lead to the last component of `path`, beneath the folder
   // only. Returns 0, or -1 with errno set as Open does.
-  int MakeParents(std::string_view path);
+  int MakeParents(std::string_view path) const;
 
  private:
   int OpenBySystem(const char* path, int flags, mode_t mode) const;
@@ -34,6 +37,25 @@ class Beneath {
 
   int folder_;
   Resolution resolution_;
+};
+
+// Closes the descriptor it holds; keeps errno as it was, for the caller's answer.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(-1); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset(int fd);
+
+ private:
+  int fd_;
 };
 
 }  // namespace unzrp

@@ -1,6 +1,11 @@
 // The folder entries are written into, opened once. Every file is then opened beneath it: no
 // component of an entry's path, a link or not, may lead out of the folder, so nothing outside it
 // is ever created or changed. A link that stays inside the folder may be followed.
+//
+// A file already there is examined before anything is opened for writing or cut, and only a
+// regular file of one name that may be written is: a FIFO, a socket, a device or a folder is never
+// opened for writing, a file with other names (hard links, which may lead out of the folder) and
+// a read-only file are left as they are.
 #pragma once
 
 #include <memory>
@@ -19,19 +24,22 @@ struct WriteRules {
 };
 
 // A file opened for writing, or why it could not be: `reason` is the system's own words
-// ("No such file or directory") or the rule that refused it ("leads out of the folder").
+// ("Permission denied") or the rule that refused it ("leads out of the folder").
 struct OpenedFile {
   std::unique_ptr<OutputStream> file;
   std::string reason;
+  bool folderMissing = false;  // a folder on the path does not exist; the caller names it
 };
 
 class OutputFolder {
  public:
   virtual ~OutputFolder() = default;
 
-  // Mode "wb" beneath the folder: the file at `path` ("/" between components; empty components,
-  // leading ones included, count for nothing) is created, or cut to zero length if it exists.
-  // Never throws: a file that cannot be opened gives a null `file` and its reason.
+  // Mode "wb" beneath the folder: the file at `path` ("/" between components; empty and "."
+  // components before the last count for nothing) is created, or cut to zero length if it
+  // exists; a path whose last component is empty or "." names a folder and is never opened. A
+  // file that is cut loses its set-user-ID and set-group-ID bits first. Never throws: a file that
+  // cannot be opened gives a null `file` and its reason.
   virtual OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) = 0;
 };
 

@@ -12,23 +12,25 @@
 namespace unzrp {
 namespace {
 
-std::string ReasonFor(int error) {
-  if (error == EXDEV) return "leads out of the folder";
-  if (error == ELOOP) return "goes through a link";
-  return std::generic_category().message(error);
+OpenedFile Failure(int error) {
+  if (error == EXDEV) return {nullptr, "leads out of the folder"};
+  if (error == ELOOP) return {nullptr, "goes through a link"};
+  if (error == EISDIR) return {nullptr, "names a folder, not a file"};
+  return {nullptr, std::generic_category().message(error), error == ENOENT};
 }
 
-// Why the freshly opened file must not be written, or nothing; cuts it to zero length otherwise.
-std::string Refusal(int fd, const WriteRules& rules) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return ReasonFor(errno);
+// Why the file that `st` describes must not be written, or nothing.
+std::string Refusal(const struct stat& st, const WriteRules& rules) {
   if (rules.keep && FileId{static_cast<std::uint64_t>(st.st_dev),
                            static_cast<std::uint64_t>(st.st_ino)} == *rules.keep) {
     return "is the pack being read";
   }
-  const bool cut = !S_ISREG(st.st_mode) || st.st_size == 0 || ::ftruncate(fd, 0) == 0;
-  if (!cut || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-    return ReasonFor(errno);
+  // Only a walk, which follows no link, finds one here.
+  if (S_ISLNK(st.st_mode)) return "goes through a link";
+  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  if (st.st_nlink > 1) return "has other names; writing it would change them too";
+  // No write permission bit at all: read-only for root too, who could open it for writing.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return "is read-only";
   return {};
 }
 
@@ -40,20 +42,73 @@ class PosixOutputFolder final : public OutputFolder {
   PosixOutputFolder& operator=(const PosixOutputFolder&) = delete;
 
   OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) override {
-    if (rules.makeFolders && beneath_.MakeParents(path) != 0) return {nullptr, ReasonFor(errno)};
-    // Not O_TRUNC: the file is cut only once it is known not to be the pack. O_NONBLOCK makes a
-    // FIFO without a reader a file that cannot be opened instead of a hang.
-    const int fd = beneath_.Open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666);
-    if (fd < 0) return {nullptr, ReasonFor(errno)};
-    const std::string reason = Refusal(fd, rules);
-    if (!reason.empty()) {
-      ::close(fd);
-      return {nullptr, reason};
-    }
-    return {std::make_unique<PosixOutputFile>(fd), {}};
+    if (rules.makeFolders && beneath_.MakeParents(path) != 0) return Failure(errno);
+    // O_EXCL: the call makes a new regular file or fails, and never opens what is already there,
+    // whatever took the name a moment before (a FIFO, a device, a link, another name of a file
+    // elsewhere). Looking first and creating after would leave that moment open. A new file is
+    // nobody else's and not the pack, so there is nothing to examine.
+    const int created = beneath_.Open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (created >= 0) return {std::make_unique<PosixOutputFile>(created), {}};
+    if (errno != EEXIST) return Failure(errno);
+    return OpenExisting(path, rules);
   }
 
  private:
+  // Examined through a descriptor that opens nothing (O_PATH), so that what must not be written
+  // is never opened for writing; then opened by name, without blocking (a FIFO that took its
+  // place meanwhile) or becoming the controlling terminal, and written only if the name still
+  // leads to the file examined. Not O_TRUNC: the file is cut only once it is known.
+  OpenedFile OpenExisting(std::string_view path, const WriteRules& rules) const {
+    struct stat examined {};
+    {
+      const Descriptor found(beneath_.Open(path, O_PATH, 0));
+      if (found.Get() < 0 && errno == ENOENT) return OpenThroughLink(path, rules);
+      if (found.Get() < 0 || ::fstat(found.Get(), &examined) != 0) return Failure(errno);
+    }
+    if (std::string refusal = Refusal(examined, rules); !refusal.empty()) {
+      return {nullptr, std::move(refusal)};
+    }
+    Descriptor opened(beneath_.Open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0));
+    struct stat st {};
+    if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0) return Failure(errno);
+    if (st.st_dev != examined.st_dev || st.st_ino != examined.st_ino) {
+      return {nullptr, "was replaced while it was opened"};
+    }
+    return Prepared(opened, st, rules);
+  }
+
+  // The name is there but leads to no file: a link that stays inside the folder, to a file that
+  // does not exist yet. Opening it makes that file, as mode "wb" does; O_EXCL never goes through
+  // a link, so the file is made without it, and what the call opened is examined before a byte
+  // is written, in case something else took the link's target meanwhile.
+  OpenedFile OpenThroughLink(std::string_view path, const WriteRules& rules) const {
+    Descriptor opened(beneath_.Open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666));
+    struct stat st {};
+    if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0) return Failure(errno);
+    return Prepared(opened, st, rules);
+  }
+
+  // The opened file, which `st` describes, made ready to be written: refused as Refusal says, or
+  // stripped of its privileges, cut to zero length and made blocking again.
+  static OpenedFile Prepared(Descriptor& opened, const struct stat& st, const WriteRules& rules) {
+    if (std::string refusal = Refusal(st, rules); !refusal.empty()) {
+      return {nullptr, std::move(refusal)};
+    }
+    // Root keeps these bits when it writes a file: cleared first, a set-user-ID program never
+    // runs with the pack's bytes, not even those written before a failure.
+    constexpr mode_t PRIVILEGES = S_ISUID | S_ISGID;
+    if ((st.st_mode & PRIVILEGES) != 0 &&
+        ::fchmod(opened.Get(), st.st_mode & 07777 & ~PRIVILEGES) != 0) {
+      return Failure(errno);
+    }
+    const int fd = opened.Get();
+    if ((st.st_size != 0 && ::ftruncate(fd, 0) != 0) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      return Failure(errno);
+    }
+    return {std::make_unique<PosixOutputFile>(opened.Release()), {}};
+  }
+
   int fd_;
   Beneath beneath_;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files/file_id_windows.h"
+#include "platform/files/name_rules.h"
 #include "platform/files/output_file_windows.h"
 #include "platform/files/output_folder.h"
 #include "platform/files/path_rules_windows.h"
@@ -106,20 +107,6 @@ bool ResolvesWithin(HANDLE handle, const std::wstring& folder) {
                                 static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
 }
 
-// Why a component of an entry's path may not be handed to the system at all; empty when it may.
-std::string RuleAgainst(std::wstring_view component) {
-  if (component == L".") return {};
-  // "..", ".. " and "..." all reach the parent once Windows drops trailing dots and spaces; a
-  // colon names a drive ("C:x") or a stream of another file ("A.TXT:x").
-  if (component.find_first_not_of(L". ") == std::wstring_view::npos ||
-      component.find(L':') != std::wstring_view::npos) {
-    return LEADS_OUT;
-  }
-  if (HoldsReservedCharacter(component)) return SystemWords(ERROR_INVALID_NAME);
-  if (NamesDevice(component)) return "names a device";
-  return {};
-}
-
 // Deletes a file this program has just created, through its handle.
 void Remove(HANDLE file) {
   const HANDLE deletable = ::ReOpenFile(file, DELETE, FILE_SHARING, 0);
@@ -136,16 +123,18 @@ class WindowsOutputFolder final : public OutputFolder {
 
   OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) override {
     std::wstring relative;
+    std::string_view last;
     for (std::size_t start = 0; start <= path.size();) {
       const std::size_t end = std::min(path.find_first_of("/\\", start), path.size());
-      const std::wstring component = WideFromUtf8(path.substr(start, end - start));
-      if (!component.empty()) {
-        std::string reason = RuleAgainst(component);
-        if (!reason.empty()) return {nullptr, std::move(reason)};
-        relative.append(L"\\").append(component);
+      last = path.substr(start, end - start);
+      // Never handed to the system: names it would read as another file's, or a device's.
+      if (std::string reason = ComponentRefusal(last); !reason.empty()) {
+        return {nullptr, std::move(reason)};
       }
+      if (!last.empty()) relative.append(L"\\").append(WideFromUtf8(last));
       start = end + 1;
     }
+    if (last.empty() || last == ".") return {nullptr, "names a folder, not a file"};
     const std::wstring full = LongPathForm(path_, relative);
     std::wstring base = LongPathForm(path_);
     if (base.back() != L'\\') base.push_back(L'\\');
@@ -155,33 +144,33 @@ class WindowsOutputFolder final : public OutputFolder {
     std::vector<Handle> held;
     for (std::size_t slash = full.find(L'\\', base.size()); slash != std::wstring::npos;
          slash = full.find(L'\\', slash + 1)) {
-      std::string reason = EnterFolder(full.substr(0, slash), rules.makeFolders, held);
-      if (!reason.empty()) return {nullptr, std::move(reason)};
+      OpenedFile refused = EnterFolder(full.substr(0, slash), rules.makeFolders, held);
+      if (!refused.reason.empty()) return refused;
     }
     return OpenFile(full, rules);
   }
 
  private:
-  std::string EnterFolder(const std::wstring& path, bool make, std::vector<Handle>& held) const {
+  // Why the folder at `path` cannot be entered, or no reason.
+  OpenedFile EnterFolder(const std::wstring& path, bool make, std::vector<Handle>& held) const {
     Handle folder = OpenExisting(path);
     if (!folder) {
       const DWORD error = ::GetLastError();
-      if (!make || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)) {
-        return SystemWords(error);
-      }
+      const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+      if (!make || !missing) return {nullptr, SystemWords(error), missing};
       // Its parent is held and lies beneath the folder, so this one is made there.
       if (::CreateDirectoryW(path.c_str(), nullptr) == 0 &&
           ::GetLastError() != ERROR_ALREADY_EXISTS) {
-        return SystemWords(::GetLastError());
+        return {nullptr, SystemWords(::GetLastError())};
       }
       folder = OpenExisting(path);
-      if (!folder) return SystemWords(::GetLastError());
+      if (!folder) return {nullptr, SystemWords(::GetLastError())};
     }
-    if (!IsFolder(folder.get())) return SystemWords(ERROR_PATH_NOT_FOUND);
+    if (!IsFolder(folder.get())) return {nullptr, SystemWords(ERROR_PATH_NOT_FOUND)};
     // Held open, the folder cannot be moved, so its path still names it. A plain folder lies
     // where its path says, in a parent that has been checked; a link or junction may lead
     // anywhere, and must lead beneath the chosen folder.
-    if (IsLink(path) && !ResolvesWithin(folder.get(), resolved_)) return LEADS_OUT;
+    if (IsLink(path) && !ResolvesWithin(folder.get(), resolved_)) return {nullptr, LEADS_OUT};
     held.push_back(std::move(folder));
     return {};
   }
@@ -192,21 +181,39 @@ class WindowsOutputFolder final : public OutputFolder {
       const Handle target = OpenExisting(path);
       if (!target || !ResolvesWithin(target.get(), resolved_)) return {nullptr, LEADS_OUT};
     }
-    // OPEN_ALWAYS, not CREATE_ALWAYS: the file is cut only once it is known to be a file beneath
-    // the folder and not the pack. A folder, a read-only file or a name the file system refuses
-    // cannot be opened.
+    // OPEN_ALWAYS, not CREATE_ALWAYS: the file is cut only once it is known, through the handle
+    // that is then written, to be a disk file of one name beneath the folder and not the pack;
+    // what the handle is on cannot change. A folder, a read-only file or a name the file system
+    // refuses cannot be opened.
     const HANDLE opened = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARING, nullptr,
                                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return {nullptr, SystemWords(::GetLastError())};
+    if (opened == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      const DWORD attributes = ::GetFileAttributesW(path.c_str());
+      if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
+              FILE_ATTRIBUTE_READONLY) {
+        return {nullptr, "is read-only"};
+      }
+      return {nullptr, SystemWords(error), error == ERROR_PATH_NOT_FOUND};
+    }
     const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
     Handle file(opened);
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return {nullptr, "is not a file"};
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return {nullptr, "is not a regular file"};
+    BY_HANDLE_FILE_INFORMATION info{};
     std::string reason;
     std::optional<FileId> id;
     if (!ResolvesWithin(file.get(), resolved_)) {
       reason = LEADS_OUT;
     } else if (rules.keep && (!(id = IdOf(file.get())) || *id == *rules.keep)) {
       reason = "is the pack being read";
+    } else if (::GetFileInformationByHandle(file.get(), &info) == 0) {
+      reason = SystemWords(::GetLastError());
+    } else if (info.nNumberOfLinks > 1) {
+      reason = "has other names; writing it would change them too";
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      // Windows refuses to open it for writing; Wine, run by root, opens it all the same.
+      reason = "is read-only";
     } else if (::SetEndOfFile(file.get()) == 0) {
       reason = SystemWords(::GetLastError());
     }

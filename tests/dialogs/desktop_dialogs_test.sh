@@ -172,19 +172,20 @@ case "$CASE" in
     ;;
 
   FolderChooserIsGoneWhenTheFirstEntryIsWritten)
-    # BIG.BIN, the first entry, is a FIFO whose reader holds the run in the middle of it.
+    # The pack is a FIFO that this test feeds, holding back the most of BIG.BIN, the first
+    # entry: the run waits in the middle of writing it for as long as the check below takes.
     need_module; start_x; make_pack
-    mkfifo "$WORK/out/BIG.BIN"
+    mkfifo "$WORK/held.zrp"
     (
-      touch "$WORK/writing"
+      head -c 20000 "$WORK/test.zrp"
       while [ ! -e "$WORK/go-on" ]; do sleep 0.1; done
-      cat >"$WORK/BIG.BIN"
-    ) <"$WORK/out/BIG.BIN" &
+      tail -c +20001 "$WORK/test.zrp"
+    ) >"$WORK/held.zrp" &
     READER_PID=$!
     start_program
-    answer "$OPEN_TITLE" "$WORK/test.zrp"
+    answer "$OPEN_TITLE" "$WORK/held.zrp"
     answer "$FOLDER_TITLE" "$WORK/out"
-    timeout "$WAIT_SECONDS" bash -c "until [ -e '$WORK/writing' ]; do sleep 0.1; done" ||
+    timeout "$WAIT_SECONDS" bash -c "until [ -e '$WORK/out/BIG.BIN' ]; do sleep 0.1; done" ||
       fail "the program never started writing BIG.BIN"
     if [ -n "$(windows_titled "$FOLDER_TITLE")" ]; then
       fail "the folder chooser is still on screen while the first entry is written"
@@ -193,8 +194,6 @@ case "$CASE" in
     expect_quiet_end
     wait "$READER_PID"
     READER_PID=
-    rm "$WORK/out/BIG.BIN"
-    mv "$WORK/BIG.BIN" "$WORK/out/BIG.BIN"
     diff -r "$WORK/expected" "$WORK/out" || fail "the extracted files differ from the pack's"
     ;;
 

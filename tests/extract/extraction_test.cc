@@ -1,16 +1,23 @@
 // The real program, driven through its console dialogs, on real files.
 #include <fcntl.h>
-#include <poll.h>
+#include <linux/fs.h>
+#include <linux/openat2.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
-#include <thread>
+#include <optional>
+#include <vector>
 
 #include "tests/pack_builder.h"
 #include "tests/program_runner.h"
@@ -110,6 +117,23 @@ TEST_F(Extraction, SkipsEntriesThatCannotBeCreatedAndPassesTheirBytesOver) {
             (Files{{"out/KEPT", "its own bytes"}, {"test.zrp", pack.Bytes()}}));
 }
 
+// A name that ends in a separator, or whose last component is ".", names a folder, which mode
+// "wb" cannot open as a file: nothing is made for it, not even a folder, and the next entry still
+// gets its own bytes.
+TEST_F(Extraction, NameThatNamesAFolderIsSkipped) {
+  PackBuilder pack;
+  Files expected;
+  for (const std::string name : {"A/", "B\\", "C\\.", "D/./", "E//", "q/r/"}) {
+    const std::string after = "AFTER-" + name.substr(0, 1);
+    pack.Add(name, "bytes of " + name).Add(after, "bytes of " + after);
+    expected[after] = "bytes of " + after;
+  }
+  ExpectQuietSuccess(Extract(pack));
+  EXPECT_EQ(FilesIn(out_), expected);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()),
+            static_cast<std::ptrdiff_t>(expected.size()));
+}
+
 // Links already in the chosen folder: whatever an entry's name, nothing outside the folder is
 // created or changed; a link that stays inside is followed.
 TEST_F(Extraction, NeverWritesThroughALinkThatLeadsOutOfTheFolder) {
@@ -131,6 +155,7 @@ TEST_F(Extraction, NeverWritesThroughALinkThatLeadsOutOfTheFolder) {
       {"UP", "..", "UP/escaped.txt", nullptr},
       {"INSIDE", "sub", "INSIDE\\in.txt", "sub/in.txt"},
       {"ALIAS", "sub/old", "ALIAS", "sub/old"},
+      {"TO-BE", "sub/new", "TO-BE", "sub/new"},  // to no file yet: "wb" makes it
   };
   PackBuilder pack;
   Files expected{{"sub/old", "old"}};
@@ -170,6 +195,36 @@ TEST_F(Extraction, OverwritesExistingFilesAndLaterDuplicatesWin) {
   pack.Add("OLD", "new").Add("TWICE", "first copy").Add("TWICE", "second");
   ExpectQuietSuccess(Extract(pack));
   EXPECT_EQ(FilesIn(out_), (Files{{"OLD", "new"}, {"TWICE", "second"}}));
+}
+
+// A file with another name may be that name's outside the folder: writing it would change that
+// file too. It is left as it is, and the entry is skipped.
+TEST_F(Extraction, FileWithOtherNamesIsLeftAsItIs) {
+  fs::create_directory(root_.Path() / "outside");
+  WriteFile(root_.Path() / "outside" / "secret.txt", "secret");
+  fs::create_hard_link(root_.Path() / "outside" / "secret.txt", out_ / "README.TXT");
+  PackBuilder pack;
+  pack.Add("README.TXT", "from the pack").Add("NEXT", "next");
+  ExpectQuietSuccess(Extract(pack));
+  EXPECT_EQ(FilesIn(root_.Path()), (Files{{"outside/secret.txt", "secret"},
+                                          {"out/README.TXT", "secret"},
+                                          {"out/NEXT", "next"},
+                                          {"test.zrp", pack.Bytes()}}));
+}
+
+// Root keeps a file's set-user-ID and set-group-ID bits when it writes the file; they are cleared
+// before the file is cut, so that no such program ever holds a pack's bytes.
+TEST_F(Extraction, SetUserIdFileLosesTheBitsBeforeItIsWritten) {
+  const fs::path tool = out_ / "TOOL";
+  WriteFile(tool, "a program");
+  ASSERT_EQ(::chmod(tool.c_str(), 06755), 0);
+  PackBuilder pack;
+  pack.Add("TOOL", "from the pack");
+  ExpectQuietSuccess(Extract(pack));
+  EXPECT_EQ(ReadFile(tool), "from the pack");
+  struct stat st {};
+  ASSERT_EQ(::stat(tool.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755U);
 }
 
 TEST_F(Extraction, EndsSilentlyBeforeTheFolderPickerUnlessTheHeaderIsConsistent) {
@@ -357,46 +412,47 @@ TEST_F(Extraction, WriteFailureWhileClosingFails) {
   EXPECT_EQ(FilesIn(out_), (Files{{"FIRST", Content(100, 1)}, {"SECOND", Content(150, 2)}}));
 }
 
-// A FIFO in the folder under an entry's name, whose reader takes one block and goes away, as
-// `head -c` would: the program's next write into it fails, and that is a write failure.
-TEST_F(Extraction, FifoWhoseReaderGoesAwayIsAWriteFailure) {
+// A FIFO under an entry's name is never opened for writing: with a reader that never reads, the
+// run would wait for it for ever once the pipe is full. The entry is skipped and its bytes passed
+// over. Should that break, the program is killed rather than left to hang the tests.
+TEST_F(Extraction, FifoIsNeverWritten) {
   PackBuilder pack;
-  pack.Add("FIRST", "complete").Add("STREAM", Content(300000, 1)).Add("NEVER", "x");
-  pack.WriteTo(packPath_);
+  pack.Add("STREAM", Content(300000, 1)).Add("NEXT", "next");
   const fs::path fifo = out_ / "STREAM";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-  // Open before the program starts, since the program does not wait for a reader to come.
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  std::string taken;
-  std::jthread readOnceAndLeave([&] {
-    pollfd ready{reader, POLLIN, 0};
-    if (::poll(&ready, 1, 10000) == 1) {
-      std::string block(4096, '\0');
-      const ssize_t got = ::read(reader, block.data(), block.size());
-      if (got > 0) taken = block.substr(0, static_cast<std::size_t>(got));
-    }
+  RunResult run;
+  ssize_t got = -1;
+  if (reader >= 0) {
+    RunOptions options;
+    options.timeoutSeconds = 30;
+    run = Extract(pack, options);
+    char byte = 0;
+    got = ::read(reader, &byte, 1);  // 0: no writer ever came
     ::close(reader);
-  });
-  const RunResult run = ExtractFile(packPath_);
-  readOnceAndLeave.join();
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.err, WRITE_ERROR);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(taken, Content(300000, 1).substr(0, taken.size()));
-  EXPECT_FALSE(taken.empty());
-  EXPECT_EQ(FilesIn(out_), (Files{{"FIRST", "complete"}}));
+  }
+  ASSERT_GE(reader, 0);
+  ExpectQuietSuccess(run);
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(FilesIn(out_), (Files{{"NEXT", "next"}}));
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
-TEST_F(Extraction, FullDeviceIsAWriteFailure) {
+// A device node under an entry's name is never opened for writing. This one has /dev/full's
+// numbers: written, it would end the run with the write failure.
+TEST_F(Extraction, DeviceNodeIsNeverWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root makes device nodes";
+  const fs::path node = out_ / "FULL";
+  if (::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "no device node here: " << std::strerror(errno);
+  }
+  const int opened = ::open(node.c_str(), O_WRONLY | O_CLOEXEC);
+  if (opened < 0) GTEST_SKIP() << "this file system opens no device node (nodev)";
+  ::close(opened);
   PackBuilder pack;
-  pack.Add("full", "no room");
-  pack.WriteTo(packPath_);
-  RunOptions options;
-  options.input = packPath_ + "\n/dev\n";
-  const RunResult run = RunProgram(options);
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.err, WRITE_ERROR);
+  pack.Add("FULL", "no room").Add("NEXT", "next");
+  ExpectQuietSuccess(Extract(pack));
+  EXPECT_EQ(FilesIn(out_), (Files{{"NEXT", "next"}}));
 }
 
 // On Linux a backslash is an ordinary character in the chosen folder's name.
@@ -414,25 +470,85 @@ TEST_F(Extraction, BackslashInTheFolderIsPartOfItsName) {
   EXPECT_EQ(FilesIn(root_.Path() / "a"), Files{});
 }
 
-// Root may write to any file, so as root the program runs as an ordinary user who owns the
-// folder and the read-only file, as the one who chose that folder would.
+// A file without a write permission bit is read-only for everyone: root, who could open it for
+// writing all the same, leaves it as every user does. As root the program also runs as an
+// ordinary user who owns the folder and the file, as the one who chose that folder would.
 TEST_F(Extraction, ReadOnlyFileIsSkipped) {
-  WriteFile(out_ / "LOCKED", "keep");
+  std::vector<std::optional<std::string>> users = {std::nullopt};
+  if (::geteuid() == 0) users.emplace_back("nobody");
   PackBuilder pack;
   pack.Add("LOCKED", "overwrite?").Add("NEXT", "next");
   pack.WriteTo(packPath_);
-  RunOptions options;
-  if (::geteuid() == 0) {
-    const User nobody = LookUpUser("nobody");
-    for (const fs::path& path : {out_, out_ / "LOCKED"}) {
-      ASSERT_EQ(::chown(path.c_str(), nobody.uid, nobody.gid), 0) << path;
+  for (const std::optional<std::string>& user : users) {
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    WriteFile(out_ / "LOCKED", "keep");
+    RunOptions options;
+    if (user) {
+      const User owner = LookUpUser(*user);
+      for (const fs::path& path : {out_, out_ / "LOCKED"}) {
+        ASSERT_EQ(::chown(path.c_str(), owner.uid, owner.gid), 0) << path;
+      }
+      options.user = user;
     }
-    options.user = "nobody";
+    ASSERT_EQ(::chmod((out_ / "LOCKED").c_str(), 0444), 0);
+    const RunResult run = ExtractFile(packPath_, options);
+    ExpectQuietSuccess(run);
+    EXPECT_EQ(FilesIn(out_), (Files{{"LOCKED", "keep"}, {"NEXT", "next"}})) << user.value_or("");
   }
-  fs::permissions(out_ / "LOCKED", fs::perms::owner_read);
-  const RunResult run = ExtractFile(packPath_, options);
-  ExpectQuietSuccess(run);
-  EXPECT_EQ(FilesIn(out_), (Files{{"LOCKED", "keep"}, {"NEXT", "next"}}));
+}
+
+// Makes a file append-only (chattr +a) for as long as it lives, where the file system can.
+class AppendOnly {
+ public:
+  explicit AppendOnly(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    made_ = fd_ >= 0 && SetFlags(FS_APPEND_FL);
+  }
+  ~AppendOnly() {
+    if (made_) SetFlags(0);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  AppendOnly(const AppendOnly&) = delete;
+  AppendOnly& operator=(const AppendOnly&) = delete;
+  bool Made() const { return made_; }
+
+ private:
+  bool SetFlags(int set) const {
+    int flags = 0;
+    if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = (flags & ~FS_APPEND_FL) | set;
+    return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+
+  int fd_;
+  bool made_ = false;
+};
+
+// Whether this system resolves a path beneath a folder itself (openat2, Linux 5.6 and later).
+bool SystemResolvesBeneath() {
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH;
+  const auto fd = static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how));
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
+}
+
+// Even root cannot open an append-only file for writing, so that entry is skipped; what it met
+// changes nothing for the entries after it, which still go through a link that stays inside the
+// folder wherever the system resolves paths beneath a folder.
+TEST_F(Extraction, AppendOnlyFileChangesNothingForTheEntriesAfterIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root makes a file append-only";
+  WriteFile(out_ / "LOG", "kept");
+  fs::create_directory(out_ / "sub");
+  fs::create_directory_symlink("sub", out_ / "INSIDE");
+  const AppendOnly appendOnly(out_ / "LOG");
+  if (!appendOnly.Made()) GTEST_SKIP() << "this file system has no append-only files";
+  PackBuilder pack;
+  pack.Add("LOG", "overwrite?").Add("INSIDE\\AFTER.TXT", "through the link");
+  ExpectQuietSuccess(Extract(pack));
+  EXPECT_EQ(ReadFile(out_ / "LOG"), "kept");
+  EXPECT_EQ(fs::exists(out_ / "sub" / "AFTER.TXT"), SystemResolvesBeneath());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The run's writing of entries on Windows, into a real folder: the names that the file system
 // would take out of the folder, or into another file's stream, are never written.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,6 +60,47 @@ TEST(WindowsExtraction, SkipsNamesThatLeaveTheFolderAndPassesTheirBytesOver) {
   EXPECT_EQ(
       Extract(pack, root.Path(), out),
       (Files{{"out/KEPT", "its own bytes"}, {"out/SUB/LAST", "last"}, {"test.zrp", pack.Bytes()}}));
+}
+
+// A name that ends in a separator, or whose last component is ".", names a folder: nothing is
+// made for it, and the next entry still gets its own bytes.
+TEST(WindowsExtraction, SkipsNamesThatNameAFolder) {
+  TempFolder root;
+  const fs::path out = root.Path() / "out";
+  fs::create_directories(out);
+  PackBuilder pack;
+  Files expected{{"test.zrp", ""}};
+  for (const std::string name : {"A/", "B\\", "C\\.", "D/./", "E//", "q/r/"}) {
+    const std::string after = "AFTER-" + name.substr(0, 1);
+    pack.Add(name, "bytes of " + name).Add(after, "bytes of " + after);
+    expected["out/" + after] = "bytes of " + after;
+  }
+  expected["test.zrp"] = pack.Bytes();
+  EXPECT_EQ(Extract(pack, root.Path(), out), expected);
+  EXPECT_FALSE(fs::exists(out / "q"));
+}
+
+// A file with another name (a hard link) may be that name's outside the folder, and a read-only
+// file is read-only: both are left as they are, and their entries skipped.
+TEST(WindowsExtraction, LeavesHardLinkedAndReadOnlyFilesAsTheyAre) {
+  TempFolder root;
+  const fs::path out = root.Path() / "out";
+  fs::create_directories(out);
+  WriteFile(root.Path() / "secret.txt", "secret");
+  ASSERT_NE(::CreateHardLinkW((out / "README.TXT").c_str(), (root.Path() / "secret.txt").c_str(),
+                              nullptr),
+            0);
+  WriteFile(out / "LOCKED", "locked");
+  ASSERT_NE(::SetFileAttributesW((out / "LOCKED").c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  PackBuilder pack;
+  pack.Add("README.TXT", "from the pack").Add("LOCKED", "overwrite?").Add("NEXT", "next");
+  const Files files = Extract(pack, root.Path(), out);
+  ::SetFileAttributesW((out / "LOCKED").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(files, (Files{{"secret.txt", "secret"},
+                          {"out/README.TXT", "secret"},
+                          {"out/LOCKED", "locked"},
+                          {"out/NEXT", "next"},
+                          {"test.zrp", pack.Bytes()}}));
 }
 
 // A device name opens the device, not a file, or (on Windows 11, and in the long form of a path)

@@ -101,9 +101,10 @@ TEST(WindowsFiles, WhatCannotBeOpenedGivesNoneAndWhy) {
   } cases[] = {
       {"FOLDER", ""},
       {"NOSUCH/FILE", ""},
-      {"", "has no name"},
-      {"/", "has no name"},
-      {"./.", "has no name"},
+      {"", "names a folder, not a file"},
+      {"/", "names a folder, not a file"},
+      {"./.", "names a folder, not a file"},
+      {"FOLDER/", "names a folder, not a file"},
       {"A?B", ""},
       {"A*B", ""},
       {"A<B", ""},

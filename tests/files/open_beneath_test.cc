@@ -29,7 +29,7 @@ class OpenBeneath : public ::testing::TestWithParam<Resolution> {
   ~OpenBeneath() override { ::close(folder_); }
 
   // 0 when the file could be created, or the errno that refused it.
-  static int Create(Beneath& beneath, const char* path) {
+  static int Create(const Beneath& beneath, const char* path) {
     const int fd = beneath.Open(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return errno;
     ::close(fd);
@@ -58,12 +58,17 @@ TEST_P(OpenBeneath, NeverLeavesTheFolder) {
       {"missing/i.txt", ENOENT},
       {"", EISDIR},
       {"/", EISDIR},
+      {"j.txt/", EISDIR},
+      {"sub/k.txt/.", EISDIR},
+      {"sub//", EISDIR},
   };
   Beneath beneath(folder_, GetParam());
   for (const auto& c : cases) EXPECT_EQ(Create(beneath, c.path), c.error) << '"' << c.path << '"';
   EXPECT_EQ(FilesIn(root_.Path() / "outside").size(), 0U);
   EXPECT_FALSE(fs::exists(root_.Path() / "g.txt"));
   EXPECT_FALSE(fs::exists(root_.Path() / "h.txt"));
+  EXPECT_FALSE(fs::exists(out_ / "j.txt"));
+  EXPECT_FALSE(fs::exists(out_ / "sub" / "k.txt"));
 }
 
 TEST_P(OpenBeneath, MakesMissingFoldersBeneathOnly) {
@@ -73,6 +78,8 @@ TEST_P(OpenBeneath, MakesMissingFoldersBeneathOnly) {
   EXPECT_FALSE(fs::exists(out_ / "new" / "deeper" / "file"));
   EXPECT_EQ(beneath.MakeParents("out-link/new/file"), -1);
   EXPECT_EQ(beneath.MakeParents("../new/file"), -1);
+  EXPECT_EQ(beneath.MakeParents("q/r/"), -1);  // names a folder: nothing is made for it
+  EXPECT_FALSE(fs::exists(out_ / "q"));
   EXPECT_TRUE(fs::is_empty(root_.Path() / "outside"));
   EXPECT_FALSE(fs::exists(root_.Path() / "new"));
 }

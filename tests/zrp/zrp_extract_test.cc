@@ -1,6 +1,7 @@
 // zrp extract: unzrp's rules without the dialogs, with every skipped entry named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -53,9 +54,8 @@ TEST_F(ZrpExtract, NothingAppearsOutsideTheFolderWithOrWithoutMkdirs) {
     const std::string out = out_.string();
     std::string expectedErr;
     for (const std::string line :
-         {"/../ESCAPED: has a component that leads out of the folder",
-          "/SUB/../../ESCAPED2: has a component that leads out of the folder",
-          mkdirs ? "" : "/NEW/DEEP/F.TXT: No such file or directory",
+         {"/../ESCAPED: leads out of the folder", "/SUB/../../ESCAPED2: leads out of the folder",
+          mkdirs ? "" : "/NEW/DEEP/F.TXT: the folder NEW/DEEP does not exist",
           "/LINK/THROUGH.TXT: leads out of the folder"}) {
       if (!line.empty()) expectedErr.append("zrp: ").append(out).append(line).append("\n");
     }
@@ -66,6 +66,54 @@ TEST_F(ZrpExtract, NothingAppearsOutsideTheFolderWithOrWithoutMkdirs) {
     if (mkdirs) expected["out/NEW/DEEP/F.TXT"] = "needs two folders";
     EXPECT_EQ(FilesIn(root_.Path()), expected) << mkdirs;
     fs::remove(out_ / "LINK");
+  }
+}
+
+// Names that name a folder are never written, with or without --mkdirs, which makes nothing for
+// them; and check tells of every entry that extract skips in a folder that holds nothing yet,
+// those that need a folder as a note.
+TEST_F(ZrpExtract, CheckTellsWhatExtractDoesInAnEmptyFolder) {
+  const std::vector<std::string> folderNames = {"A/", "B\\", "C\\.", "D/./", "E//", "q/r/"};
+  PackBuilder pack;
+  for (const std::string& name : folderNames) pack.Add(name, "bytes of " + name);
+  pack.Add("d1//x", "needs d1").Add("./d1/y", "needs d1 too").Add("KEPT", "kept");
+  pack.WriteTo(packPath_);
+
+  std::string checkOut;
+  std::string extractErr;
+  for (std::size_t j = 0; j < folderNames.size(); ++j) {
+    checkOut += "entry " + std::to_string(j) + " \"" + folderNames[j] +
+                "\" is never written: it names a folder, not a file\n";
+    std::string shown = folderNames[j];
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    extractErr += "zrp: " + out_.string() + "/" + shown + ": names a folder, not a file\n";
+  }
+  const std::string skippedWithoutD1 =
+      "zrp: " + out_.string() + "/d1//x: the folder d1 does not exist\nzrp: " + out_.string() +
+      "/./d1/y: the folder d1 does not exist\n";
+  const RunResult check = Zrp({"check", packPath_});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(
+      check.out,
+      checkOut +
+          "note: entry 6 \"d1//x\" is skipped where the folder d1 does not exist (zrp extract "
+          "--mkdirs makes it)\n"
+          "note: entry 7 \"./d1/y\" is skipped where the folder d1 does not exist (zrp "
+          "extract --mkdirs makes it)\n" +
+          packPath_ + ": 9 entries, 6 problems: unzrp does not write every entry whole\n");
+
+  for (const bool mkdirs : {false, true}) {
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    const RunResult run =
+        Extract(pack, mkdirs ? std::vector<std::string>{"--mkdirs"} : std::vector<std::string>{});
+    EXPECT_EQ(run.status, 1) << mkdirs;
+    EXPECT_EQ(run.err, extractErr + (mkdirs ? "" : skippedWithoutD1)) << mkdirs;
+    Files expected{{"KEPT", "kept"}};
+    if (mkdirs) expected.insert({{"d1/x", "needs d1"}, {"d1/y", "needs d1 too"}});
+    EXPECT_EQ(FilesIn(out_), expected) << mkdirs;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()),
+              mkdirs ? 2 : 1);
   }
 }
 

@@ -38,10 +38,11 @@ TEST(ZrpCheck, DemoPackIsWholeWithANoteOnItsSubfolder) {
   const RunResult run = Zrp({"check", DEMO});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(
-      run.out,
-      "note: entry 2 \"SND\\RAIN.RAW\" needs the folder SND (zrp extract --mkdirs makes it)\n" +
-          std::string(DEMO) + ": 4 entries, 6151 bytes of data: unzrp writes every entry whole\n");
+  EXPECT_EQ(run.out,
+            "note: entry 2 \"SND\\RAIN.RAW\" is skipped where the folder SND does not exist (zrp "
+            "extract --mkdirs makes it)\n" +
+                std::string(DEMO) +
+                ": 4 entries, 6151 bytes of data: unzrp writes every entry whole\n");
 }
 
 TEST(ZrpInspect, BrokenPacks) {
@@ -80,9 +81,9 @@ TEST(ZrpInspect, BrokenPacks) {
       {"trailing bytes", whole + "trailing", 0, 0,
        "note: 8 bytes after the last entry, never read\n", ""},
       {"refused names", refused.Bytes(), 0, 1,
-       "entry 0 \"..\\UP\" is never written: the component \"..\" leads out of the folder\n"
-       "entry 1 \"\" is never written: its name is empty\n"
-       "entry 2 \"SUB\\\" is never written: its name is a folder's, not a file's\n",
+       "entry 0 \"..\\UP\" is never written: it leads out of the folder\n"
+       "entry 1 \"\" is never written: it has no name\n"
+       "entry 2 \"SUB\\\" is never written: it names a folder, not a file\n",
        ""},
   };
   for (const auto& c : cases) {

@@ -72,8 +72,8 @@ for name in 'A:B' '... ' 'OK'; do printf '%s' "$name" >"$scratch/odd/$name"; don
 "$host/zrp" create -C "$scratch/odd" "$scratch/odd.zrp" .
 out=$(WindowsPath "$scratch/odd-out")
 Zrp extract -C "$out" "$(WindowsPath "$scratch/odd.zrp")"
-Expect "refusals" 1 "zrp: $out\\... : has a component that leads out of the folder
-zrp: $out\\A:B: has a component that leads out of the folder
+Expect "refusals" 1 "zrp: $out\\... : leads out of the folder
+zrp: $out\\A:B: leads out of the folder
 "
 [ "$(ls -A "$scratch/odd-out")" = OK ] || Fail "refusals: $(ls -A "$scratch/odd-out")"
 Zrp check "$(WindowsPath "$scratch/odd.zrp")"
@@ -90,8 +90,8 @@ for name in 'NUL.TXT' 'a?b'; do printf '%s' "$name" >"$scratch/devices/$name"; d
 "$host/zrp" create -C "$scratch/devices" "$scratch/devices.zrp" .
 Zrp check "$(WindowsPath "$scratch/devices.zrp")"
 Expect "check" 1 ""
-printf '%s\n' 'entry 0 "NUL.TXT" is never written: the component "NUL.TXT" names a device' \
-  'entry 1 "a?b" is never written: the component "a?b" holds a character no Windows file name may hold' \
+printf '%s\n' 'entry 0 "NUL.TXT" is never written: it names a device' \
+  'entry 1 "a?b" is never written: it holds a character no Windows file name may hold' \
   "$(WindowsPath "$scratch/devices.zrp"): 2 entries, 2 problems: unzrp does not write every entry whole" |
   cmp -s - "$scratch/out" || Fail "check: $(cat "$scratch/out")"
 

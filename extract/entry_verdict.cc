@@ -1,0 +1,51 @@
+#include "extract/entry_verdict.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/files/name_rules.h"
+
+namespace unzrp {
+namespace {
+
+EntryVerdict Refused(std::string reason) {
+  EntryVerdict verdict;
+  verdict.refusal = std::move(reason);
+  return verdict;
+}
+
+}  // namespace
+
+EntryVerdict JudgeEntry(std::string_view name) {
+  if (name.empty()) return Refused("has no name");
+  EntryVerdict verdict;
+  std::string_view last;
+  for (;;) {
+    const std::size_t separator = name.find_first_of("/\\");
+    last = name.substr(0, separator);
+    // Under no circumstances is such a component handed to the file system.
+    if (std::string refusal = ComponentRefusal(last); !refusal.empty()) {
+      return Refused(std::move(refusal));
+    }
+    if (!last.empty() && last != ".") {
+      if (!verdict.path.empty()) {
+        verdict.folder = verdict.path;
+        verdict.path += '/';
+      }
+      verdict.path += last;
+    }
+    if (separator == std::string_view::npos) break;
+    name.remove_prefix(separator + 1);
+  }
+  if (last.empty() || last == ".") return Refused("names a folder, not a file");
+  return verdict;
+}
+
+std::string MissingFolderReason(const EntryVerdict& verdict) {
+  std::string folder = verdict.folder;
+  std::replace(folder.begin(), folder.end(), '/',
+               static_cast<char>(std::filesystem::path::preferred_separator));
+  return "the folder " + folder + " does not exist";
+}
+
+}  // namespace unzrp

@@ -9,7 +9,8 @@
 //   file: that entry alone is skipped, silently by unzrp, named by zrp with status 1;
 // - a write or the close of an entry's file: the write error, the file holding a prefix of its
 //   entry;
-// - the close of the pack, the folder or a folder on an entry's way: nothing lost, a whole run.
+// - the close of the pack, the folder, a folder on an entry's way, or of what only examined an
+//   existing file before it was opened for writing: nothing lost, a whole run.
 // Always: the files finished before a failure are whole, none after it is touched, no file but
 // the entries' is made, nothing outside the folder changes (a sentinel folder beside it holds
 // the same names), and every name zrp -v reports written is whole. A crash, a hang or a status
@@ -20,6 +21,7 @@
 // its data; that last one's file is there before the run, so that it is cut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -68,7 +70,20 @@ struct Expected {
   std::size_t entry = 0;  // the one skipped or being written
 };
 
-Expected ExpectedAfter(const TracedCall* failed, const fs::path& world) {
+// Whether the run closed `path` again after the failed close: then what failed to close was only
+// looked at (an existing file is examined through a descriptor of its own before it is opened
+// for writing), and nothing was lost. The close of the file written is the last of its name.
+bool ClosedAgain(const std::vector<TracedCall>& calls, const std::string& path) {
+  const auto failed = std::find_if(calls.begin(), calls.end(),
+                                   [](const TracedCall& call) { return call.injected; });
+  return failed != calls.end() && std::any_of(failed + 1, calls.end(), [&](const TracedCall& call) {
+           return call.name == "close" &&
+                  std::find(call.paths.begin(), call.paths.end(), path) != call.paths.end();
+         });
+}
+
+Expected ExpectedAfter(const TracedCall* failed, const std::vector<TracedCall>& calls,
+                       const fs::path& world) {
   if (failed == nullptr) return {};
   const std::string pack = (world / "pack.zrp").string();
   const std::string out = (world / "out").string();
@@ -84,7 +99,7 @@ Expected ExpectedAfter(const TracedCall* failed, const fs::path& world) {
       const std::string file = out + "/" + entries[j].path;
       if (file != path && file.rfind(path + "/", 0) != 0) continue;
       // A folder on the entry's way closed: nothing is lost.
-      if (closed && file != path) return {};
+      if (closed && (file != path || ClosedAgain(calls, path))) return {};
       if (closed || failed->name == "write") return {Outcome::WRITE_FAILED, j};
       return {Outcome::ENTRY_SKIPPED, j};
     }
@@ -181,7 +196,7 @@ std::vector<std::string> CheckMessages(const Extractor& extractor, const Expecte
 }
 
 std::vector<std::string> Check(const Extractor& extractor, const SweptRun& swept) {
-  const Expected expected = ExpectedAfter(swept.failed, swept.world);
+  const Expected expected = ExpectedAfter(swept.failed, swept.run.calls, swept.world);
   std::vector<std::string> problems =
       CheckMessages(extractor, expected, swept.run.result, swept.world);
 

@@ -67,16 +67,19 @@ TEST(ZrpShownNames, NoNameReachesTheStreamsRaw) {
        ""},
       {{"check", pack},
        1,
-       "note: entry 1 " + sub + " needs the folder SUB\\x1b[2J (zrp extract --mkdirs makes it)\n" +
+       "note: entry 1 " + sub +
+           " is skipped where the folder SUB\\x1b[2J does not exist (zrp extract --mkdirs "
+           "makes it)\n" +
            "entry 2 " + hostile + " needs 5 bytes from offset 9484, the pack ends at 9487\n" +
-           "note: entry 2 " + hostile + " has the name of entry 0: the later one is what stays\n" +
-           packShown + ": 3 entries, 1 problem: unzrp does not write every entry whole\n",
+           "note: entry 2 " + hostile +
+           " goes to the file of entry 0: the later one is what stays\n" + packShown +
+           ": 3 entries, 1 problem: unzrp does not write every entry whole\n",
        ""},
       {{"extract", "-v", "-C", out.string(), pack},
        2,
        std::string(HOSTILE_SHOWN) + "\n",
-       "zrp: " + out.string() + R"(/SUB\x1b[2J/F\x85: No such file or directory)" + "\n" +
-           "zrp: " + packShown + ": ends inside the data of entry 2 " + hostile +
+       "zrp: " + out.string() + R"(/SUB\x1b[2J/F\x85: the folder SUB\x1b[2J does not exist)" +
+           "\n" + "zrp: " + packShown + ": ends inside the data of entry 2 " + hostile +
            ", which needs 5 bytes from offset 9484; the pack ends at 9487\n"},
       {{"list", root / "gone\x1b[2J\n.zrp"},
        2,

@@ -20,7 +20,8 @@ constexpr std::size_t CHUNK = 4096;
 constexpr std::size_t SIZE_SLOTS = 128;
 constexpr std::size_t NAME_SLOTS = 130;
 constexpr std::size_t OFFSET_SLOTS = 161;
-constexpr std::int64_t MOST_DATA = 400 * 1024;  // below what a FIFO's reader holds unread
+constexpr std::int64_t MOST_DATA =
+    std::int64_t{400} * 1024;  // below what a FIFO's reader holds unread
 constexpr const char* OUT = "out";
 constexpr const char* PACK_NAME = "P.ZRP";
 
@@ -147,7 +148,7 @@ std::string Latin1(std::string_view utf8) {
 void AddPack(Random& random, Case& made) {
   made.where.folder = OUT;
   made.where.pack = PACK_NAME;
-  const unsigned place = static_cast<unsigned>(random.Below(100));
+  const auto place = static_cast<unsigned>(random.Below(100));
   if (place < 20) made.where.pack = std::string(OUT) + "/" + PACK_NAME;
   if (place >= 90 && IsFolder(made.start, "out/d1")) made.where.pack = "out/d1/P.ZRP";
   made.start[made.where.pack] = ItemOf(Kind::FILE, 0644);  // its bytes come later
@@ -192,8 +193,8 @@ void AddFixtures(Random& random, bool root, Case& made) {
 
 // The words names are made of, stored as ISO 8859-1.
 struct Vocabulary {
-  std::vector<std::string> existing;  // names in the folder, and paths beneath it
-  std::vector<std::string> paths;
+  std::vector<std::string> existing;  // the names of what the folder holds, at any depth
+  std::vector<std::string> paths;     // the paths of what it holds, from the folder
   std::vector<std::string> fresh = {"n1", "n2", "NEW", "nf", "nd", "x", "sentinel", "file"};
 };
 
@@ -214,7 +215,7 @@ Vocabulary WordsOf(const Listing& start) {
 }
 
 std::string Separator(Random& random) {
-  static constexpr std::array<const char*, 8> SEPARATORS = {"/",  "/",  "/",   "\\",
+  static constexpr std::array<const char*, 8> SEPARATORS = {"/",  "/",  "/",    "\\",
                                                             "\\", "//", "\\\\", "/\\"};
   return SEPARATORS[random.Below(SEPARATORS.size())];
 }
@@ -229,15 +230,22 @@ std::string HighBytes(Random& random) {
 }
 
 std::string Component(Random& random, const Vocabulary& words) {
-  const unsigned r = static_cast<unsigned>(random.Below(100));
+  const auto r = static_cast<unsigned>(random.Below(100));
   if (r < 45) return random.Pick(words.existing);
   if (r < 62) return random.Pick(words.fresh);
   if (r < 67) return ".";
   if (r < 71) return "..";
   if (r < 74) return "";
   if (r < 86) return HighBytes(random);
-  static constexpr std::array<const char*, 8> ODD = {" x", "a:b",  "a*?", "\x01" "b",
-                                                     "c\x7F", "e.", "...", "-"};
+  static constexpr std::array<const char*, 8> ODD = {" x",
+                                                     "a:b",
+                                                     "a*?",
+                                                     "\x01"
+                                                     "b",
+                                                     "c\x7F",
+                                                     "e.",
+                                                     "...",
+                                                     "-"};
   return random.Pick(ODD);
 }
 
@@ -257,10 +265,11 @@ std::string FromFolder(Random& random, const Vocabulary& words) {
   for (const char c : random.Pick(words.paths)) {
     name += c == '/' ? Separator(random) : std::string(1, c);
   }
-  const unsigned r = static_cast<unsigned>(random.Below(100));
+  const auto r = static_cast<unsigned>(random.Below(100));
   if (r < 30) name += Separator(random) + Component(random, words);
   if (r >= 30 && r < 45) {
-    name = name.substr(0, name.find_last_of("/\\") + 1) + Component(random, words);
+    name.erase(name.find_last_of("/\\") + 1);
+    name += Component(random, words);
   }
   return name;
 }
@@ -277,9 +286,9 @@ std::string Respelled(Random& random, const std::string& name) {
 
 std::string Name(Random& random, const Vocabulary& words, const std::vector<std::string>& earlier) {
   static constexpr std::array<const char*, 18> FOLDER_NAMES = {
-      "A/",  "B\\", "C\\.", "D/./", "E//", ".",   "/",       "\\",      "./",
-      "d1/", "d1\\.", "f1/", "lin/", "lout\\", "n1/n2/", "d1//f9", "./d1/f8", "/d1/f7"};
-  const unsigned r = static_cast<unsigned>(random.Below(100));
+      "A/",  "B\\",   "C\\.", "D/./", "E//",    ".",      "/",      "\\",      "./",
+      "d1/", "d1\\.", "f1/",  "lin/", "lout\\", "n1/n2/", "d1//f9", "./d1/f8", "/d1/f7"};
+  const auto r = static_cast<unsigned>(random.Below(100));
   std::string name;
   if (r < 4) return {};
   if (r < 10 && !earlier.empty()) return random.Pick(earlier);
@@ -301,7 +310,7 @@ std::string Name(Random& random, const Vocabulary& words, const std::vector<std:
 }
 
 std::int32_t SizeOf(Random& random, bool small) {
-  const unsigned r = static_cast<unsigned>(random.Below(100));
+  const auto r = static_cast<unsigned>(random.Below(100));
   if (r < 15) return 0;
   if (r < 45 || small) return static_cast<std::int32_t>(1 + random.Below(64));
   if (r < 55) return CHUNK;
@@ -310,7 +319,8 @@ std::int32_t SizeOf(Random& random, bool small) {
   if (r < 77) return static_cast<std::int32_t>(100 + random.Below(3000));
   if (r < 85) return random.Pick(std::vector<std::int32_t>{8192, 8193, 12289});
   if (r < 90) {
-    return random.Pick(std::vector<std::int32_t>{-1, -4096, std::numeric_limits<std::int32_t>::min(),
+    return random.Pick(std::vector<std::int32_t>{-1, -4096,
+                                                 std::numeric_limits<std::int32_t>::min(),
                                                  -static_cast<std::int32_t>(random.Below(10000))});
   }
   return static_cast<std::int32_t>(1 + random.Below(20000));
@@ -324,13 +334,14 @@ void AddDamage(std::string& damage, const std::string& what) {
 // Random nonzero bytes.
 std::string Garbage(Random& random, std::size_t n) {
   std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(1 + random.Below(255));
+  std::generate(bytes.begin(), bytes.end(),
+                [&random] { return static_cast<char>(1 + random.Below(255)); });
   return bytes;
 }
 
 void MakePack(Random& random, std::uint64_t seed, Case& made) {
   const Vocabulary words = WordsOf(made.start);
-  const unsigned shape = static_cast<unsigned>(random.Below(100));
+  const auto shape = static_cast<unsigned>(random.Below(100));
   std::size_t n = 1 + random.Below(12);
   if (shape < 3) n = 0;
   if (shape >= 6 && shape < 11) n = 20 + random.Below(SIZE_SLOTS - 19);
@@ -354,7 +365,8 @@ void MakePack(Random& random, std::uint64_t seed, Case& made) {
   auto offset = static_cast<std::uint32_t>(HEADER);
   if (random.Chance(20)) {
     offset = random.Bits();
-    AddDamage(made.damage, "the first offset is " + std::to_string(static_cast<std::int32_t>(offset)));
+    AddDamage(made.damage,
+              "the first offset is " + std::to_string(static_cast<std::int32_t>(offset)));
   }
   for (std::size_t j = 0; j <= n; ++j) {
     pack.offsets.at(j) = static_cast<std::int32_t>(offset);
@@ -366,11 +378,13 @@ void MakePack(Random& random, std::uint64_t seed, Case& made) {
     AddDamage(made.damage, "the header is inconsistent at entry " + std::to_string(broken));
   }
   if (random.Chance(20)) {
-    for (std::size_t k = n; k < SIZE_SLOTS; ++k) pack.sizes.at(k) = static_cast<std::int32_t>(random.Bits());
+    for (std::size_t k = n; k < SIZE_SLOTS; ++k)
+      pack.sizes.at(k) = static_cast<std::int32_t>(random.Bits());
     for (std::size_t k = n; k < NAME_SLOTS; ++k) {
       pack.nameFields.at(k) = Garbage(random, 1 + random.Below(NAME_BYTES));
     }
-    for (std::size_t k = n; k < OFFSET_SLOTS; ++k) pack.offsets.at(k) = static_cast<std::int32_t>(random.Bits());
+    for (std::size_t k = n; k < OFFSET_SLOTS; ++k)
+      pack.offsets.at(k) = static_cast<std::int32_t>(random.Bits());
     AddDamage(made.damage, "the slots from the count on hold garbage");
   }
   made.pack = pack.Bytes();
@@ -393,7 +407,8 @@ void MakePack(Random& random, std::uint64_t seed, Case& made) {
   if (!withData.empty() && random.Chance(18)) {
     const std::size_t j = random.Pick(withData);
     std::size_t start = HEADER;
-    for (std::size_t k = 0; k < j; ++k) start += static_cast<std::size_t>(std::max(pack.sizes.at(k), 0));
+    for (std::size_t k = 0; k < j; ++k)
+      start += static_cast<std::size_t>(std::max(pack.sizes.at(k), 0));
     const auto length = static_cast<std::size_t>(pack.sizes.at(j));
     const std::size_t into = std::min<std::size_t>(
         length - 1, random.Pick(std::vector<std::size_t>{0, 1, CHUNK - 1, CHUNK, CHUNK + 1,

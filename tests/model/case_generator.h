@@ -18,9 +18,9 @@
 namespace unzrp::testing::model {
 
 struct Case {
-  Listing start;    // the root: "out", the folder extracted into; "sentinel" beside it; the pack
-  Placement where;  // "out", and where the pack is
-  std::string pack;                    // the pack's bytes
+  Listing start;     // the root: "out", the folder extracted into; "sentinel" beside it; the pack
+  Placement where;   // "out", and where the pack is
+  std::string pack;  // the pack's bytes
   std::vector<std::string> readFifos;  // FIFOs that have a reader while the program runs
   std::string damage;                  // what was done to the pack, for a failure's message
 };

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -19,8 +20,7 @@ namespace fs = std::filesystem;
 
 void Require(bool done, const std::string& what, const fs::path& path) {
   if (!done) {
-    throw std::runtime_error("cannot " + what + " " + path.string() + ": " +
-                             std::strerror(errno));
+    throw std::runtime_error("cannot " + what + " " + path.string() + ": " + std::strerror(errno));
   }
 }
 
@@ -47,8 +47,7 @@ void MakeSocket(const fs::path& path) {
   text.copy(address.sun_path, sizeof address.sun_path - 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   Require(fd >= 0, "make a socket for", path);
-  const bool bound =
-      ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   const int error = errno;
   ::close(fd);
   errno = error;
@@ -122,15 +121,16 @@ void MakeListing(const fs::path& root, const Listing& listing) {
   // Other names of a file once every file has its first.
   for (const bool otherNames : {false, true}) {
     for (const auto& [relative, item] : listing) {
-      if (item.sameFileAs.empty() != otherNames) MakeItem(root / PathFromUtf8(relative), item, root);
+      if (item.sameFileAs.empty() != otherNames)
+        MakeItem(root / PathFromUtf8(relative), item, root);
     }
   }
   // A folder's own mode last, once everything in it is made.
-  for (auto it = listing.rbegin(); it != listing.rend(); ++it) {
-    if (it->second.kind != Kind::FOLDER) continue;
-    const fs::path path = root / PathFromUtf8(it->first);
-    Require(::chmod(path.c_str(), it->second.mode) == 0, "set the mode of", path);
-  }
+  std::for_each(listing.rbegin(), listing.rend(), [&root](const auto& entry) {
+    if (entry.second.kind != Kind::FOLDER) return;
+    const fs::path path = root / PathFromUtf8(entry.first);
+    Require(::chmod(path.c_str(), entry.second.mode) == 0, "set the mode of", path);
+  });
 }
 
 Listing ReadListing(const fs::path& root) {

@@ -1,5 +1,7 @@
 #include "tests/model/listing.h"
 
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -24,14 +26,14 @@ bool Same(const Item& a, const Item& b) {
 }
 
 std::string Difference(const std::string& path, const Item* expected, const Item* actual) {
-  std::string line = path + ": expected " + (expected ? Describe(*expected) : "nothing") +
-                     ", found " + (actual ? Describe(*actual) : "nothing");
-  if (expected && actual && expected->kind == Kind::FILE && actual->kind == Kind::FILE &&
-      expected->content != actual->content) {
+  std::string line = path + ": expected " +
+                     (expected != nullptr ? Describe(*expected) : "nothing") + ", found " +
+                     (actual != nullptr ? Describe(*actual) : "nothing");
+  if (expected != nullptr && actual != nullptr && expected->kind == Kind::FILE &&
+      actual->kind == Kind::FILE && expected->content != actual->content) {
     const auto [at, unused] = std::mismatch(expected->content.begin(), expected->content.end(),
                                             actual->content.begin(), actual->content.end());
-    line += "; the bytes differ from offset " +
-            std::to_string(at - expected->content.begin());
+    line += "; the bytes differ from offset " + std::to_string(at - expected->content.begin());
   }
   return line;
 }
@@ -75,7 +77,8 @@ std::string Describe(const Item& item) {
     case Kind::SOCKET:
       return "a socket, mode " + Octal(item.mode);
     case Kind::DEVICE:
-      return "a device " + std::to_string(item.device) + ", mode " + Octal(item.mode);
+      return "a device " + std::to_string(major(item.device)) + "," +
+             std::to_string(minor(item.device)) + ", mode " + Octal(item.mode);
   }
   return "?";
 }
@@ -90,7 +93,7 @@ std::vector<std::string> Differences(const Listing& expected, const Listing& act
     const auto found = actual.find(path);
     const Item* want = wanted == expected.end() ? nullptr : &wanted->second;
     const Item* have = found == actual.end() ? nullptr : &found->second;
-    if (want && have && Same(*want, *have)) continue;
+    if (want != nullptr && have != nullptr && Same(*want, *have)) continue;
     lines.push_back(Difference(Printable(path), want, have));
   }
   return lines;

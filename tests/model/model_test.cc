@@ -10,16 +10,18 @@
 // start. A failing case prints its seed with the one command that replays it:
 // model_tests --seed=N.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -27,8 +29,8 @@
 #include "tests/model/case_generator.h"
 #include "tests/model/disk_listing.h"
 #include "tests/model/outcome_model.h"
+#include "tests/program_runner.h"
 #include "tests/temp_folder.h"
-#include "tests/zrp_run.h"
 
 namespace unzrp::testing::model {
 namespace {
@@ -37,9 +39,9 @@ namespace fs = std::filesystem;
 
 constexpr unsigned HANG_SECONDS = 20;
 constexpr int FULL_REPORTS = 2;  // in a block; later failing seeds get a line each
-constexpr std::uint64_t FIXED_SEEDS = 400;
-constexpr std::uint64_t BLOCK = 50;
-constexpr std::uint64_t FRESH_SEEDS = 50;
+constexpr std::uint64_t FIXED_SEEDS = 800;
+constexpr std::uint64_t BLOCK = 100;
+constexpr std::uint64_t FRESH_SEEDS = 100;
 
 const char* Label(Program program) {
   switch (program) {
@@ -96,7 +98,7 @@ class FifoReaders {
  public:
   FifoReaders(const fs::path& root, const std::vector<std::string>& fifos) {
     for (const std::string& fifo : fifos) {
-      const int fd = ::open((root / fifo).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      const int fd = ::open((root / PathFromUtf8(fifo)).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) throw std::runtime_error("cannot open the FIFO " + fifo);
       ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
       readers_.emplace_back(fifo, fd);
@@ -188,7 +190,8 @@ void CompareCheck(const ModelPack& pack, const fs::path& root, const Case& made,
 
 void Prefixed(const std::string& prefix, const std::vector<std::string>& from,
               std::vector<std::string>& to) {
-  for (const std::string& line : from) to.push_back(prefix + line);
+  std::transform(from.begin(), from.end(), std::back_inserter(to),
+                 [&prefix](const std::string& line) { return prefix + line; });
 }
 
 // Every way the programs differ from the model on this case, one line each.
@@ -269,23 +272,33 @@ std::string Described(const Case& made, const Caller& caller) {
 
 class ModelSeeds : public ::testing::Test {
  public:
-  ModelSeeds(std::string self, std::uint64_t first, std::uint64_t count)
-      : self_(std::move(self)), first_(first), count_(count) {}
+  ModelSeeds(std::string self, std::uint64_t first, std::uint64_t count, bool fresh)
+      : self_(std::move(self)), first_(first), count_(count), fresh_(fresh) {}
 
   void TestBody() override {
+    if (fresh_) {
+      std::cout << "fresh seeds " << first_ << " to " << first_ + count_ - 1 << "; replay one with "
+                << self_ << " --seed=N\n";
+    }
     const Caller caller = Me();
     int failed = 0;
     for (std::uint64_t seed = first_; seed - first_ < count_; ++seed) {
       const Case made = GenerateCase(seed, caller.root);
-      const std::vector<std::string> lines = Divergences(made, caller);
+      std::vector<std::string> lines;
+      try {
+        lines = Divergences(made, caller);
+      } catch (const std::exception& failure) {
+        lines.push_back(std::string("the harness failed: ") + failure.what());
+      }
       if (lines.empty()) continue;
       if (++failed > FULL_REPORTS) {
-        ADD_FAILURE() << "seed " << seed << ": " << lines.front() << " (and "
-                      << lines.size() - 1 << " more); replay: " << Replay(self_, seed);
+        ADD_FAILURE() << "seed " << seed << ": " << lines.front() << " (and " << lines.size() - 1
+                      << " more); replay: " << Replay(self_, seed);
         continue;
       }
-      std::string report = "seed " + std::to_string(seed) + " differs from the model; replay: " +
-                           Replay(self_, seed) + "\n" + Described(made, caller) + "what differs:\n";
+      std::string report = "seed " + std::to_string(seed) +
+                           " differs from the model; replay: " + Replay(self_, seed) + "\n" +
+                           Described(made, caller) + "what differs:\n";
       for (const std::string& line : lines) report += "  " + line + "\n";
       ADD_FAILURE() << report;
     }
@@ -295,17 +308,20 @@ class ModelSeeds : public ::testing::Test {
   std::string self_;
   std::uint64_t first_;
   std::uint64_t count_;
+  bool fresh_;
 };
 
+// Seeds from `first` on; none, a fresh one chosen as the test starts (not as it is listed).
 void Register(const std::string& suite, const std::string& name, const std::string& self,
-              std::uint64_t first, std::uint64_t count) {
-  ::testing::RegisterTest(suite.c_str(), name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                          [=]() -> ::testing::Test* { return new ModelSeeds(self, first, count); });
-}
-
-std::uint64_t FreshSeed() {
-  std::random_device device;
-  return (static_cast<std::uint64_t>(device()) << 32U | device()) % 1000000000000ULL + FIXED_SEEDS;
+              std::optional<std::uint64_t> first, std::uint64_t count) {
+  ::testing::RegisterTest(
+      suite.c_str(), name.c_str(), nullptr, nullptr, __FILE__, __LINE__, [=]() -> ::testing::Test* {
+        if (first) return new ModelSeeds(self, *first, count, false);
+        std::random_device device;
+        const std::uint64_t fresh =
+            FIXED_SEEDS + (std::uint64_t{device()} << 32U | device()) % 1000000000000ULL;
+        return new ModelSeeds(self, fresh, count, true);
+      });
 }
 
 }  // namespace
@@ -338,16 +354,7 @@ int main(int argc, char** argv) {
                "Seeds" + std::to_string(first) + "To" + std::to_string(first + BLOCK - 1), self,
                first, BLOCK);
     }
-    // Chosen when the test runs, not when it is listed.
-    ::testing::RegisterTest("ModelFreshSeeds", "FromASeedItPrints", nullptr, nullptr, __FILE__,
-                            __LINE__, [self]() -> ::testing::Test* {
-                              const std::uint64_t first = unzrp::testing::model::FreshSeed();
-                              std::cout << "fresh seeds " << first << " to "
-                                        << first + FRESH_SEEDS - 1 << "; replay one with " << self
-                                        << " --seed=N\n";
-                              return new unzrp::testing::model::ModelSeeds(self, first,
-                                                                           FRESH_SEEDS);
-                            });
+    Register("ModelFreshSeeds", "FromASeedItPrints", self, std::nullopt, FRESH_SEEDS);
   }
   return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 
 namespace unzrp::testing::model {
 namespace {
@@ -48,15 +49,19 @@ class Resolver {
       bool ofName;  // a component of the entry's name, not of a link's target
     };
     std::deque<Step> rest;
-    for (std::string& part : Split(path)) rest.push_back({std::move(part), true});
+    const std::vector<std::string> parts = Split(path);
+    std::transform(parts.begin(), parts.end(), std::back_inserter(rest),
+                   [](const std::string& part) {
+                     return Step{part, true};
+                   });
     // The folders from the chosen one down to where the walk stands: links are resolved from
     // there, and ".." goes back up them, never above the first.
     std::vector<std::string> at = {where_.folder};
     int links = 0;
     while (!rest.empty()) {
+      const bool last = rest.size() == 1;
       const Step step = rest.front();
       rest.pop_front();
-      const bool last = rest.empty();
       if (step.text.empty() || step.text == "." || step.text == "..") {
         if (step.text == "..") {
           if (at.size() == 1) return Refused("a link on its way leads out of the folder");
@@ -81,9 +86,10 @@ class Resolver {
           return Refused(here + " is an absolute link");
         }
         const std::vector<std::string> target = Split(item.content);
-        for (auto part = target.rbegin(); part != target.rend(); ++part) {
-          rest.push_front({*part, false});
-        }
+        std::transform(target.rbegin(), target.rend(), std::front_inserter(rest),
+                       [](const std::string& part) {
+                         return Step{part, false};
+                       });
         continue;
       }
       if (item.kind == Kind::FOLDER) {
@@ -113,7 +119,8 @@ class Resolver {
         if (item.links > 1) return Refused(path + " has other names (hard links)");
         if (path == where_.pack) return Refused(path + " is the pack being read");
         if ((item.mode & 0222U) == 0) return Refused(path + " has no write permission bit");
-        if (!caller_.root && (item.mode & 0200U) == 0) return Refused(path + " is not ours to write");
+        if (!caller_.root && (item.mode & 0200U) == 0)
+          return Refused(path + " is not ours to write");
         return {path, {}};
       case Kind::FIFO:
         return Refused(path + " is a FIFO");
@@ -168,8 +175,8 @@ Outcome PredictExtraction(const ModelPack& pack, const Listing& start, const Pla
       ++skipped;
       outcome.verdicts.push_back("not written: " + Printable(target.reason));
     } else {
-      const auto [file, created] = outcome.tree.try_emplace(
-          target.path, ItemOf(Kind::FILE, 0666U & ~caller.umask));
+      const auto [file, created] =
+          outcome.tree.try_emplace(target.path, ItemOf(Kind::FILE, 0666U & ~caller.umask));
       if (!created) file->second.mode &= ~06000U;
       file->second.content =
           whole ? entry.data : entry.data.substr(0, entry.data.size() / CHUNK * CHUNK);

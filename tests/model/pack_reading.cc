@@ -73,8 +73,8 @@ ModelPack ReadModelPack(std::string_view bytes) {
     entry.start = start;
     entry.length = std::max<std::int64_t>(entry.size, 0);
     if (start < pack.bytes) {
-      entry.data = bytes.substr(static_cast<std::size_t>(start),
-                                static_cast<std::size_t>(entry.length));
+      entry.data =
+          bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(entry.length));
     }
     start += entry.length;
     pack.entries.push_back(std::move(entry));

@@ -13,13 +13,10 @@
 namespace unzrp::testing::model {
 namespace {
 
-constexpr std::size_t HEADER = 9478;
-constexpr std::size_t NAMES_AT = 514;
-constexpr std::size_t NAME_BYTES = 64;
-constexpr std::size_t CHUNK = 4096;
-constexpr std::size_t SIZE_SLOTS = 128;
-constexpr std::size_t NAME_SLOTS = 130;
-constexpr std::size_t OFFSET_SLOTS = 161;
+// The packs are written with the program's own layout; only the model reads them apart from it.
+constexpr std::size_t HEADER = HEADER_BYTES;
+constexpr std::size_t NAMES_AT = 2 + 4 * SIZE_SLOTS;
+constexpr std::int32_t CHUNK = 4096;
 constexpr std::int64_t MOST_DATA =
     std::int64_t{400} * 1024;  // below what a FIFO's reader holds unread
 constexpr const char* OUT = "out";

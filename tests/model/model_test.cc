@@ -2,16 +2,16 @@
 // seeds (tests/model/case_generator.h). For each case the folder and the sentinel beside it are
 // made afresh for unzrp through its console dialogs, for zrp extract and for zrp extract
 // --mkdirs; zrp check reads the same pack. Every item left beneath the root (bytes, modes, link
-// counts), unzrp's standard output, standard error and exit status, zrp's statuses and the
-// entries zrp check reports must be the model's; the sentinel must be untouched and a FIFO's
-// reader must receive nothing.
+// counts), unzrp's standard error and exit status, zrp's statuses and the entries zrp check
+// reports must be the model's; zrp writes nothing but its own messages to standard error, and
+// an extraction nothing to standard output; the sentinel must be untouched and a FIFO's reader
+// must receive nothing. Devices are made only when the test runs as root (as CI does); the
+// model knows what a user other than root may not write.
 //
-// A fixed set of seeds runs in blocks, and a block of fresh ones from a seed printed at its
-// start. A failing case prints its seed with the one command that replays it:
-// model_tests --seed=N.
+// Eight blocks of fixed seeds run, and a block of fresh ones from a seed printed at its start. A
+// failing case prints its seed and the one command that replays it: model_tests --seed=N.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -39,9 +39,10 @@ namespace fs = std::filesystem;
 
 constexpr unsigned HANG_SECONDS = 20;
 constexpr int FULL_REPORTS = 2;  // in a block; later failing seeds get a line each
-constexpr std::uint64_t FIXED_SEEDS = 800;
-constexpr std::uint64_t BLOCK = 100;
-constexpr std::uint64_t FRESH_SEEDS = 100;
+// Eight blocks of fixed seeds and one of fresh ones; the build says how long a block is.
+constexpr std::uint64_t BLOCK = UNZRP_MODEL_SEED_BLOCK;
+constexpr std::uint64_t FIXED_SEEDS = 8 * BLOCK;
+constexpr std::uint64_t FRESH_SEEDS = BLOCK;
 
 const char* Label(Program program) {
   switch (program) {
@@ -71,25 +72,15 @@ std::string Quoted(const std::string& text) {
   return quoted;
 }
 
-// Runs the program, killed if it is still running after HANG_SECONDS (a FIFO opened for writing
-// with no reader, say), so that the case is reported rather than waited for.
-RunResult RunGuarded(RunOptions options) {
-  pid_t watchdog = -1;
-  options.whileWaiting = [&watchdog](pid_t pid) {
-    watchdog = ::fork();
-    if (watchdog != 0) return;
-    // Holds none of the program's pipes open.
-    ::close_range(3, ~0U, 0);
-    ::sleep(HANG_SECONDS);
-    ::kill(pid, SIGKILL);
-    ::_exit(0);
-  };
-  RunResult run = RunProgram(options);
-  if (watchdog > 0) {
-    ::kill(watchdog, SIGKILL);
-    ::waitpid(watchdog, nullptr, 0);
-  }
-  return run;
+// Runs the program under timeout(1), which kills it if it is still running after HANG_SECONDS
+// (a FIFO opened for writing with no reader, say), so that the case is reported rather than
+// waited for. The program still starts as a shell starts it.
+RunResult RunGuarded(std::vector<std::string> argv, std::string input = {}) {
+  RunOptions options;
+  options.argv = {"/usr/bin/timeout", "-s", "KILL", std::to_string(HANG_SECONDS)};
+  options.argv.insert(options.argv.end(), argv.begin(), argv.end());
+  options.input = std::move(input);
+  return RunProgram(options);
 }
 
 // Each FIFO held open for reading while the program runs, with room for whatever a program
@@ -133,15 +124,11 @@ class FifoReaders {
 RunResult RunExtraction(Program program, const fs::path& root, const Case& made) {
   const std::string folder = (root / made.where.folder).string();
   const std::string pack = (root / PathFromUtf8(made.where.pack)).string();
-  RunOptions options;
-  if (program == Program::UNZRP) {
-    options.input = pack + "\n" + folder + "\n";
-    return RunGuarded(options);
-  }
-  options.argv = {ZRP_BINARY, "extract"};
-  if (program == Program::ZRP_EXTRACT_MKDIRS) options.argv.emplace_back("--mkdirs");
-  options.argv.insert(options.argv.end(), {"-C", folder, pack});
-  return RunGuarded(options);
+  if (program == Program::UNZRP) return RunGuarded({UNZRP_BINARY}, pack + "\n" + folder + "\n");
+  std::vector<std::string> argv = {ZRP_BINARY, "extract"};
+  if (program == Program::ZRP_EXTRACT_MKDIRS) argv.emplace_back("--mkdirs");
+  argv.insert(argv.end(), {"-C", folder, pack});
+  return RunGuarded(argv);
 }
 
 // The entries zrp check names with `what` in their line ("entry 3 "A/" is never written: ...").
@@ -166,12 +153,25 @@ std::string Indices(const std::set<std::size_t>& entries) {
   return text + "}";
 }
 
+// zrp's wording is its own, but every line it writes to standard error is its own message
+// ("zrp: FILE: reason"): anything else there (a sanitizer's report, say) is a fault.
+void ExpectOnlyMessages(const std::string& label, const std::string& err,
+                        std::vector<std::string>& lines) {
+  std::istringstream messages(err);
+  for (std::string line; std::getline(messages, line);) {
+    if (!line.starts_with("zrp: ")) {
+      lines.push_back(label + ": standard error holds " + Quoted(line) + ", not a message");
+      return;
+    }
+  }
+}
+
 void CompareCheck(const ModelPack& pack, const fs::path& root, const Case& made,
                   std::vector<std::string>& lines) {
   const CheckOutcome expected = PredictCheck(pack);
-  RunOptions options;
-  options.argv = {ZRP_BINARY, "check", (root / PathFromUtf8(made.where.pack)).string()};
-  const RunResult run = RunGuarded(options);
+  const RunResult run =
+      RunGuarded({ZRP_BINARY, "check", (root / PathFromUtf8(made.where.pack)).string()});
+  ExpectOnlyMessages("zrp check", run.err, lines);
   if (run.status != expected.status) {
     lines.push_back("zrp check: exit status " + std::to_string(run.status) + ", expected " +
                     std::to_string(expected.status));
@@ -222,7 +222,8 @@ std::vector<std::string> Divergences(const Case& made, const Caller& caller) {
       lines.push_back(label + ": standard error " + Quoted(run.err) + ", expected " +
                       Quoted(expected.err));
     }
-    if (program == Program::UNZRP && !run.out.empty()) {
+    if (program != Program::UNZRP) ExpectOnlyMessages(label, run.err, lines);
+    if (!run.out.empty()) {
       lines.push_back(label + ": standard output " + Quoted(run.out) + ", expected nothing");
     }
     Prefixed(label + ": ", Differences(expected.tree, ReadListing(root.Path())), lines);

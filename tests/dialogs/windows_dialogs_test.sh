@@ -2,7 +2,8 @@
 # The real unzrp.exe through its real Win32 dialogs, under Wine on an X display, driven with
 # xdotool: each dialog cancelled once, a truncated pack, a pack extracted byte for byte into a
 # folder picked in the folder tree and into a drive's root, a pack of device names and of names
-# through links that lead out, a folder near the limit of a short path, and one past it.
+# through links that lead out, a folder near the limit of a short path, and one past it, and the
+# summary of a run that skipped an entry.
 #
 #   tests/windows_dialogs_test.sh UNZRP_EXE HOST_BUILD SCRATCH
 # UNZRP_EXE is the Windows program; HOST_BUILD a native build holding unzrp,
@@ -217,6 +218,35 @@ sleep 0.6
 xdotool key Down Return
 Expect "cut folder path" 0 ""
 [ -z "$(find "$scratch/cut" -type f)" ] || Fail "cut folder path: $(find "$scratch/cut" -type f)"
+
+# The demo pack into folders without SND: SND\RAIN.RAW is skipped. With a console of its own the
+# run ends on a summary titled "unzrp", which waits for its Close button; in a console shared
+# with its shell, nothing more is shown. Both write the three other files.
+echo "windows dialogs: the summary of a skipped entry, with a console of its own"
+mkdir -p "$scratch/summary-own" "$scratch/summary-shared"
+Start start /wait "$(WindowsPath "$exe")"
+OpenPack "$pack" "summary"
+PickInTree "${parts[@]}" summary-o
+if Focus "unzrp"; then
+  sleep 1
+  kill -0 "$program" 2>/dev/null || Fail "summary: the program did not wait for the summary"
+  xdotool key Return
+else
+  Fail "summary: no summary"
+fi
+Expect "summary" 0 ""
+
+echo "windows dialogs: no summary in a console shared with its shell"
+Start start /wait cmd /c "$(WindowsPath "$exe")"
+OpenPack "$pack" "shared console summary"
+PickInTree "${parts[@]}" summary-s
+Expect "shared console summary" 0 ""
+for folder in summary-own summary-shared; do
+  for name in README.TXT CAFÉ.TXT NOTES.TXT; do
+    cmp -s "$scratch/expected/$name" "$scratch/$folder/$name" || Fail "$folder: $name not written"
+  done
+  [ ! -e "$scratch/$folder/SND" ] || Fail "$folder: a folder SND was made"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "windows dialogs: $failures failure(s)" >&2

@@ -21,8 +21,7 @@ class ReadCounter {
 };
 
 // Copies from `input` in slices of a whole number of chunks, telling `counter` after each.
-void CopyCounted(InputStream& input, OutputStream& output, std::int64_t size,
-                 ReadCounter& counter);
+void CopyCounted(InputStream& input, OutputStream& output, std::int64_t size, ReadCounter& counter);
 
 // Tells `counter` of every byte taken from `inner`.
 class CountedInput final : public InputStream {

@@ -103,8 +103,9 @@ HRESULT CALLBACK SummaryEvent(HWND /*window*/, UINT event, WPARAM button, LPARAM
 void ShowSummaryDialog(const std::wstring& text, const std::wstring& folder) {
   HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
   const auto taskDialog = reinterpret_cast<decltype(&::TaskDialogIndirect)>(
-      controls != nullptr ? reinterpret_cast<void*>(::GetProcAddress(controls, "TaskDialogIndirect"))
-                          : nullptr);
+      controls != nullptr
+          ? reinterpret_cast<void*>(::GetProcAddress(controls, "TaskDialogIndirect"))
+          : nullptr);
   if (taskDialog == nullptr) {
     const std::wstring asked = text + L"\n\nOpen the folder?";
     if (::MessageBoxW(nullptr, asked.c_str(), L"unzrp",

@@ -1,6 +1,7 @@
 // The module unzrp-gtk.so: the two dialogs as GTK 3 file choosers, the failure message, the window
-// of progress and the summary, behind the C table of gtk_dialogs.h. It is built without exceptions and uses nothing of the C++
-// runtime, so it does not even load one: every text it makes is GLib's, freed by g_free.
+// of progress and the summary, behind the C table of gtk_dialogs.h. It is built without exceptions
+// and uses nothing of the C++ runtime, so it does not even load one: every text it makes is GLib's,
+// freed by g_free.
 //
 // GtkFileChooserNative shows the desktop's own chooser through its portal where one runs, and
 // GTK's chooser elsewhere. A run must print nothing, so GTK is started in a way that gives it
@@ -220,9 +221,9 @@ void OpenFolder(const char* folder) {
 }
 
 void ShowSummary(const char* text, const char* folder) {
-  GtkWidget* dialog = gtk_dialog_new_with_buttons("unzrp", nullptr, GTK_DIALOG_MODAL,
-                                                  "_Open Folder", OPEN_FOLDER, "_Close",
-                                                  GTK_RESPONSE_CLOSE, nullptr);
+  GtkWidget* dialog =
+      gtk_dialog_new_with_buttons("unzrp", nullptr, GTK_DIALOG_MODAL, "_Open Folder", OPEN_FOLDER,
+                                  "_Close", GTK_RESPONSE_CLOSE, nullptr);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(row), 12);

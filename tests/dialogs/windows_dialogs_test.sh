@@ -53,6 +53,17 @@ Start() {
   program=$!
 }
 
+# The program waits on a window titled "unzrp", the $2 of the case $1; Return dismisses it.
+DismissBox() {
+  if Focus "unzrp"; then
+    sleep 1
+    kill -0 "$program" 2>/dev/null || Fail "$1: the program did not wait for the $2"
+    xdotool key Return
+  else
+    Fail "$1: no $2"
+  fi
+}
+
 OpenPack() {
   Focus "Open QUARN1.ZRP" || { Fail "$2: no open dialog"; return 1; }
   xdotool type --delay 10 "$(WindowsPath "$1")"
@@ -127,13 +138,7 @@ Expect "truncated pack" 255 "Error reading from stream"
 echo "windows dialogs: a failure with a console of its own"
 Start start /wait "$(WindowsPath "$exe")"
 OpenPack "$scratch/cut.zrp" "own console"
-if Focus "unzrp"; then
-  sleep 1
-  kill -0 "$program" 2>/dev/null || Fail "own console: the program did not wait for the message box"
-  xdotool key Return
-else
-  Fail "own console: no message box"
-fi
+DismissBox "own console" "message box"
 Expect "own console" 255 ""
 
 # Started by a shell in its console, the program shares it: the message is there, and no box.
@@ -227,13 +232,7 @@ mkdir -p "$scratch/summary-own" "$scratch/summary-shared"
 Start start /wait "$(WindowsPath "$exe")"
 OpenPack "$pack" "summary"
 PickInTree "${parts[@]}" summary-o
-if Focus "unzrp"; then
-  sleep 1
-  kill -0 "$program" 2>/dev/null || Fail "summary: the program did not wait for the summary"
-  xdotool key Return
-else
-  Fail "summary: no summary"
-fi
+DismissBox "summary" "summary"
 Expect "summary" 0 ""
 
 echo "windows dialogs: no summary in a console shared with its shell"

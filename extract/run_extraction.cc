@@ -75,8 +75,8 @@ int RunExtraction(Dialogs& dialogs, RunReport* report) {
   UnopenableFolder none;
   RunReport ownReport(dialogs);
   RunReport& shown = report != nullptr ? *report : ownReport;
-  InputStream& source = shown.Begin(*pack, header, folderPath);
-  ExtractEntries(source, header, folder ? *folder : none, pack->Id(), {.listener = &shown});
+  ExtractEntries(shown.Begin(*pack, header, folderPath), header, folder ? *folder : none,
+                 pack->Id(), {.listener = &shown});
   shown.End();
   return 0;
 }

@@ -49,7 +49,8 @@ class GtkDialogs final : public Dialogs {
     const UnzrpGtkProgress shown{.entry = progress.entry.c_str(),
                                  .position = progress.position.c_str(),
                                  .fraction = progress.fraction};
-    progress_ = module_.showProgress(progress_, &shown);
+    if (progress_ == nullptr) progress_ = module_.openProgress();
+    module_.showProgress(progress_, &shown);
   }
 
   void CloseProgress() override {
@@ -60,7 +61,8 @@ class GtkDialogs final : public Dialogs {
 
   void ShowSummary(const SummaryView& summary) override {
     CloseProgress();
-    module_.showSummary(summary.text.c_str(), summary.folder.c_str());
+    const UnzrpGtkSummary shown{.text = summary.text.c_str(), .folder = summary.folder.c_str()};
+    module_.showSummary(&shown);
   }
 
  private:

@@ -185,14 +185,11 @@ UnzrpGtkProgressWindow* OpenProgressWindow() {
   return shown;
 }
 
-UnzrpGtkProgressWindow* ShowProgress(UnzrpGtkProgressWindow* shown,
-                                     const UnzrpGtkProgress* progress) {
-  if (shown == nullptr) shown = OpenProgressWindow();
+void ShowProgress(UnzrpGtkProgressWindow* shown, const UnzrpGtkProgress* progress) {
   gtk_label_set_text(shown->entry, progress->entry);
   gtk_label_set_text(shown->position, progress->position);
   gtk_progress_bar_set_fraction(shown->bar, progress->fraction);
   HandlePendingEvents();
-  return shown;
 }
 
 void CloseProgress(UnzrpGtkProgressWindow* shown) {
@@ -220,7 +217,7 @@ void OpenFolder(const char* folder) {
   g_free(uri);
 }
 
-void ShowSummary(const char* text, const char* folder) {
+void ShowSummary(const UnzrpGtkSummary* summary) {
   GtkWidget* dialog =
       gtk_dialog_new_with_buttons("unzrp", nullptr, GTK_DIALOG_MODAL, "_Open Folder", OPEN_FOLDER,
                                   "_Close", GTK_RESPONSE_CLOSE, nullptr);
@@ -238,7 +235,7 @@ void ShowSummary(const char* text, const char* folder) {
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
   gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(scrolled), 720);
   gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), 360);
-  GtkWidget* label = gtk_label_new(text);
+  GtkWidget* label = gtk_label_new(summary->text);
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_label_set_yalign(GTK_LABEL(label), 0);
   // The text can be selected and copied, as the failure's can.
@@ -251,12 +248,12 @@ void ShowSummary(const char* text, const char* folder) {
   gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE));
   BringForward(GTK_WINDOW(dialog));
   // Opening the folder leaves the summary on screen, to be read beside it.
-  while (gtk_dialog_run(GTK_DIALOG(dialog)) == OPEN_FOLDER) OpenFolder(folder);
+  while (gtk_dialog_run(GTK_DIALOG(dialog)) == OPEN_FOLDER) OpenFolder(summary->folder);
   gtk_widget_destroy(dialog);
   HandlePendingEvents();
 }
 
-constexpr UnzrpGtkDialogs DIALOGS = {Choose,       ShowFailure,   FreeText,
+constexpr UnzrpGtkDialogs DIALOGS = {Choose,       ShowFailure,   FreeText,   OpenProgressWindow,
                                      ShowProgress, CloseProgress, ShowSummary};
 
 }  // namespace

@@ -35,6 +35,12 @@ struct UnzrpGtkProgress {
   double fraction;       // of all the data, 0 to 1
 };
 
+// The end of a run that skipped entries; every text is UTF-8.
+struct UnzrpGtkSummary {
+  const char* text;    // what was written where, and what was skipped
+  const char* folder;  // the chosen folder, a local path
+};
+
 // The window of progress, opaque to the program.
 struct UnzrpGtkProgressWindow;
 
@@ -47,17 +53,18 @@ struct UnzrpGtkDialogs {
   void (*showFailure)(const char* message);
   // Frees a text that choose returned; null is allowed.
   void (*freeText)(char* text);
-  // A small window titled "unzrp" with no button, on screen until closeProgress: created by
-  // showProgress when `window` is null, brought up to date otherwise. Handles the events that
-  // wait and returns at once, with the window.
-  struct UnzrpGtkProgressWindow* (*showProgress)(struct UnzrpGtkProgressWindow* window,
-                                                 const struct UnzrpGtkProgress* progress);
+  // Puts up a small window titled "unzrp" with no button, on screen until closeProgress.
+  // In plain C, () would leave the arguments open.
+  struct UnzrpGtkProgressWindow* (*openProgress)(void);  // NOLINT(modernize-redundant-void-arg)
+  // Brings the window up to date, handles the events that wait, and returns at once.
+  void (*showProgress)(struct UnzrpGtkProgressWindow* window,
+                       const struct UnzrpGtkProgress* progress);
   // Takes the window off the screen and frees it.
   void (*closeProgress)(struct UnzrpGtkProgressWindow* window);
-  // A modal window titled "unzrp" showing `text` (UTF-8), with a button that opens `folder` (a
-  // local path) in the desktop's file manager and one that closes the window. Returns once it
-  // is closed.
-  void (*showSummary)(const char* text, const char* folder);
+  // A modal window titled "unzrp" showing the summary's text, with a button that opens its
+  // folder in the desktop's file manager and one that closes the window. Returns once it is
+  // closed.
+  void (*showSummary)(const struct UnzrpGtkSummary* summary);
 };
 
 // The one function the module exports, under UNZRP_GTK_OPEN_SYMBOL; the program finds it with

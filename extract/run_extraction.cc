@@ -4,6 +4,7 @@
 #include <array>
 
 #include "extract/entry_verdict.h"
+#include "extract/run_report.h"
 
 namespace unzrp {
 namespace {
@@ -62,7 +63,7 @@ void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& f
   }
 }
 
-int RunExtraction(Dialogs& dialogs) {
+int RunExtraction(Dialogs& dialogs, RunReport* report) {
   const std::string packPath = dialogs.RequestFile(OPEN_TITLE, "", false, "");
   if (packPath.empty()) return 0;
   // Left open until the process ends.
@@ -75,7 +76,11 @@ int RunExtraction(Dialogs& dialogs) {
   // Opened once: every entry is then created beneath it, never through a link that leads out.
   const std::unique_ptr<OutputFolder> folder = OpenOutputFolder(folderPath);
   UnopenableFolder none;
-  ExtractEntries(*pack, header, folder ? *folder : none, pack->Id());
+  RunReport ownReport(dialogs);
+  RunReport& shown = report != nullptr ? *report : ownReport;
+  ExtractEntries(shown.Begin(*pack, header, folderPath), header, folder ? *folder : none,
+                 pack->Id(), {.listener = &shown});
+  shown.End();
   return 0;
 }
 

@@ -18,7 +18,11 @@ namespace unzrp {
 inline constexpr const char* OPEN_TITLE = "Open QUARN1.ZRP";
 inline constexpr const char* FOLDER_TITLE = "Select folder to extract files to...";
 
-int RunExtraction(Dialogs& dialogs);
+class RunReport;
+
+// `report`, where given, shows how the writing goes (extract/run_report.h), and outlives the run
+// so that a failure's message can list what was skipped before it.
+int RunExtraction(Dialogs& dialogs, RunReport* report = nullptr);
 
 // What a caller of ExtractEntries may choose and learn, entry by entry. The defaults are the
 // program's own run: every entry is wanted, and nothing is told.

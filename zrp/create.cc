@@ -242,7 +242,7 @@ bool WritePack(const std::string& packPath, const std::vector<Input>& inputs) {
     for (const Input& input : inputs) {
       try {
         if (!pack.file->AppendFile(input.path, input.size,
-                                   [&progress](std::int64_t n) { progress.Add(n); })) {
+                                   [&progress](std::int64_t n) { progress.Count(n); })) {
           const std::string reason = LastErrorText();
           progress.Clear();
           Complain(input.display, reason);

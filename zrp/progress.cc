@@ -11,7 +11,6 @@ namespace unzrp::zrp {
 namespace {
 
 constexpr auto REDRAW_EVERY = std::chrono::milliseconds(250);
-constexpr std::int64_t SLICE_BYTES = COPY_CHUNK_BYTES * 1024;  // 4 MiB
 
 std::string Mebibytes(double bytes) {
   std::array<char, 32> text{};
@@ -26,7 +25,7 @@ Progress::Progress(std::int64_t total)
 
 Progress::~Progress() { Clear(); }
 
-void Progress::Add(std::int64_t bytes) {
+void Progress::Count(std::int64_t bytes) {
   done_ += bytes;
   if (!shown_) return;
   const Clock::time_point now = Clock::now();
@@ -54,25 +53,6 @@ void Progress::Clear() {
   WriteText(stderr, blank);
   width_ = 0;
   drawn_ = {};
-}
-
-void CopyCounted(InputStream& input, OutputStream& output, std::int64_t size, Progress& progress) {
-  for (std::int64_t remaining = size; remaining > 0;) {
-    const std::int64_t n = std::min(remaining, SLICE_BYTES);
-    input.CopyTo(output, n);
-    progress.Add(n);
-    remaining -= n;
-  }
-}
-
-std::size_t CountedInput::ReadSome(std::byte* buffer, std::size_t capacity) {
-  const std::size_t got = inner_.ReadSome(buffer, capacity);
-  progress_.Add(static_cast<std::int64_t>(got));
-  return got;
-}
-
-void CountedInput::CopyTo(OutputStream& output, std::int64_t size) {
-  CopyCounted(inner_, output, size, progress_);
 }
 
 }  // namespace unzrp::zrp

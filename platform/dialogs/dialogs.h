@@ -1,11 +1,25 @@
-// The two modal dialogs of a run, and the failure that ends one. Every answer is a path as UTF-8
-// text, or the empty text when the user cancels.
+// The two modal dialogs of a run, the failure that ends one, and on a desktop the windows that
+// follow the writing. Every answer is a path as UTF-8 text, or the empty text when the user
+// cancels; every text shown is UTF-8, ready to show.
 #pragma once
 
 #include <memory>
 #include <string>
 
 namespace unzrp {
+
+// How far the writing has come.
+struct ProgressView {
+  std::string entry;     // the name of the entry whose data is being read
+  std::string position;  // where that entry stands among all ("entry 3 of 128")
+  double fraction = 0;   // of the bytes of every entry's data, 0 to 1
+};
+
+// The end of a run that skipped entries.
+struct SummaryView {
+  std::string text;    // what was written where, and each entry skipped with its reason
+  std::string folder;  // the chosen folder, as the user chose it, for a button that opens it
+};
 
 class Dialogs {
  public:
@@ -23,6 +37,21 @@ class Dialogs {
   // standard error: dialogs of a desktop show the message and return once it is dismissed.
   // Dialogs on a console show nothing, since the message is already there.
   virtual void ShowFailure(const std::string& /*message*/) {}
+
+  // Whether the three operations below show anything: only for a user who sees no console that
+  // outlasts the run. Elsewhere they do nothing, and a run need not prepare what they show.
+  virtual bool ShowsRunWindows() const { return false; }
+
+  // Puts up a small window of progress, or brings it up to date, handles what waits for it on
+  // this thread, and returns at once. There is no way to cancel: writing cannot be undone.
+  virtual void ShowProgress(const ProgressView& /*progress*/) {}
+
+  // Takes the window of progress off the screen, where it is there.
+  virtual void CloseProgress() {}
+
+  // A modal window with the summary's text, a button that opens the folder in the desktop's
+  // file manager, and one that closes it; returns once it is closed.
+  virtual void ShowSummary(const SummaryView& /*summary*/) {}
 };
 
 // The best dialogs this session can show. `startFolder` is the folder the program was started

@@ -38,7 +38,32 @@ class GtkDialogs final : public Dialogs {
     return Choose(UNZRP_GTK_SELECT_FOLDER, title, initialPath);
   }
 
-  void ShowFailure(const std::string& message) override { module_.showFailure(message.c_str()); }
+  void ShowFailure(const std::string& message) override {
+    CloseProgress();
+    module_.showFailure(message.c_str());
+  }
+
+  bool ShowsRunWindows() const override { return true; }
+
+  void ShowProgress(const ProgressView& progress) override {
+    const UnzrpGtkProgress shown{.entry = progress.entry.c_str(),
+                                 .position = progress.position.c_str(),
+                                 .fraction = progress.fraction};
+    if (progress_ == nullptr) progress_ = module_.openProgress();
+    module_.showProgress(progress_, &shown);
+  }
+
+  void CloseProgress() override {
+    if (progress_ == nullptr) return;
+    module_.closeProgress(progress_);
+    progress_ = nullptr;
+  }
+
+  void ShowSummary(const SummaryView& summary) override {
+    CloseProgress();
+    const UnzrpGtkSummary shown{.text = summary.text.c_str(), .folder = summary.folder.c_str()};
+    module_.showSummary(&shown);
+  }
 
  private:
   std::string Choose(UnzrpGtkChooserKind kind, const std::string& title,
@@ -54,6 +79,7 @@ class GtkDialogs final : public Dialogs {
 
   const UnzrpGtkDialogs& module_;
   std::string startFolder_;
+  UnzrpGtkProgressWindow* progress_ = nullptr;
 };
 
 // The GTK dialogs, or null when they cannot be had: no module, no GTK installed, a module of

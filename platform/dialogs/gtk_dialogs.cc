@@ -1,6 +1,7 @@
-// The module unzrp-gtk.so: the two dialogs as GTK 3 file choosers, and the failure message, behind
-// the C table of gtk_dialogs.h. It is built without exceptions and uses nothing of the C++
-// runtime, so it does not even load one: every text it makes is GLib's, freed by g_free.
+// The module unzrp-gtk.so: the two dialogs as GTK 3 file choosers, the failure message, the window
+// of progress and the summary, behind the C table of gtk_dialogs.h. It is built without exceptions
+// and uses nothing of the C++ runtime, so it does not even load one: every text it makes is GLib's,
+// freed by g_free.
 //
 // GtkFileChooserNative shows the desktop's own chooser through its portal where one runs, and
 // GTK's chooser elsewhere. A run must print nothing, so GTK is started in a way that gives it
@@ -139,7 +140,121 @@ void ShowFailure(const char* message) {
 
 void FreeText(char* text) { g_free(text); }
 
-constexpr UnzrpGtkDialogs DIALOGS = {Choose, ShowFailure, FreeText};
+}  // namespace
+
+// The window of progress and what it shows. GLib's memory, as everything of the module.
+struct UnzrpGtkProgressWindow {
+  GtkWidget* window;
+  GtkLabel* entry;
+  GtkLabel* position;
+  GtkProgressBar* bar;
+};
+
+namespace {
+
+// There is no way back once writing has begun: the window cannot be closed by the user.
+gboolean KeepOpen(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer /*data*/) { return TRUE; }
+
+GtkLabel* AddLabel(GtkBox* box, PangoEllipsizeMode ellipsize) {
+  GtkWidget* label = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(label), ellipsize);
+  gtk_box_pack_start(box, label, FALSE, FALSE, 0);
+  return GTK_LABEL(label);
+}
+
+UnzrpGtkProgressWindow* OpenProgressWindow() {
+  auto* shown = g_new0(UnzrpGtkProgressWindow, 1);
+  shown->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(shown->window);
+  gtk_window_set_title(window, "unzrp");
+  gtk_window_set_default_size(window, 420, -1);
+  gtk_window_set_resizable(window, FALSE);
+  gtk_window_set_deletable(window, FALSE);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(window, TRUE);
+  g_signal_connect(shown->window, "delete-event", G_CALLBACK(KeepOpen), nullptr);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_container_set_border_width(GTK_CONTAINER(box), 12);
+  shown->entry = AddLabel(GTK_BOX(box), PANGO_ELLIPSIZE_MIDDLE);
+  shown->position = AddLabel(GTK_BOX(box), PANGO_ELLIPSIZE_NONE);
+  shown->bar = GTK_PROGRESS_BAR(gtk_progress_bar_new());
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(shown->bar), FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  gtk_widget_show_all(shown->window);
+  return shown;
+}
+
+void ShowProgress(UnzrpGtkProgressWindow* shown, const UnzrpGtkProgress* progress) {
+  gtk_label_set_text(shown->entry, progress->entry);
+  gtk_label_set_text(shown->position, progress->position);
+  gtk_progress_bar_set_fraction(shown->bar, progress->fraction);
+  HandlePendingEvents();
+}
+
+void CloseProgress(UnzrpGtkProgressWindow* shown) {
+  gtk_widget_destroy(shown->window);
+  g_free(shown);
+  HandlePendingEvents();
+}
+
+constexpr gint OPEN_FOLDER = 1;
+
+// The desktop's own handler for folders, as its file manager opens one that is double-clicked.
+void OpenFolder(const char* folder) {
+  GFile* file = g_file_new_for_path(folder);
+  gchar* uri = g_file_get_uri(file);
+  g_object_unref(file);
+  GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(context), &error) == FALSE) {
+    gchar* message = g_strdup_printf("The folder cannot be opened: %s", error->message);
+    ShowFailure(message);
+    g_free(message);
+    g_error_free(error);
+  }
+  g_object_unref(context);
+  g_free(uri);
+}
+
+void ShowSummary(const UnzrpGtkSummary* summary) {
+  GtkWidget* dialog =
+      gtk_dialog_new_with_buttons("unzrp", nullptr, GTK_DIALOG_MODAL, "_Open Folder", OPEN_FOLDER,
+                                  "_Close", GTK_RESPONSE_CLOSE, nullptr);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+  GtkWidget* icon = gtk_image_new_from_icon_name("dialog-warning", GTK_ICON_SIZE_DIALOG);
+  gtk_widget_set_valign(icon, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
+  // As many as 128 entries can be listed: past a height, the text scrolls.
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+  gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(scrolled), 720);
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), 360);
+  GtkWidget* label = gtk_label_new(summary->text);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_yalign(GTK_LABEL(label), 0);
+  // The text can be selected and copied, as the failure's can.
+  gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+  gtk_container_add(GTK_CONTAINER(scrolled), label);
+  gtk_box_pack_start(GTK_BOX(row), scrolled, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);
+  gtk_widget_show_all(row);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+  gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE));
+  BringForward(GTK_WINDOW(dialog));
+  // Opening the folder leaves the summary on screen, to be read beside it.
+  while (gtk_dialog_run(GTK_DIALOG(dialog)) == OPEN_FOLDER) OpenFolder(summary->folder);
+  gtk_widget_destroy(dialog);
+  HandlePendingEvents();
+}
+
+constexpr UnzrpGtkDialogs DIALOGS = {Choose,       ShowFailure,   FreeText,   OpenProgressWindow,
+                                     ShowProgress, CloseProgress, ShowSummary};
 
 }  // namespace
 

@@ -16,7 +16,7 @@ extern "C" {
 
 #define UNZRP_GTK_MODULE_FILE "unzrp-gtk.so"
 #define UNZRP_GTK_OPEN_SYMBOL "UnzrpGtkDialogsOpen"
-#define UNZRP_GTK_DIALOGS_VERSION 1
+#define UNZRP_GTK_DIALOGS_VERSION 2
 
 enum UnzrpGtkChooserKind { UNZRP_GTK_OPEN_FILE, UNZRP_GTK_SAVE_FILE, UNZRP_GTK_SELECT_FOLDER };
 
@@ -28,6 +28,22 @@ struct UnzrpGtkChooser {
   const char* initialPath;  // preselected unless empty
 };
 
+// How far the writing has come; every text is UTF-8.
+struct UnzrpGtkProgress {
+  const char* entry;     // the entry whose data is being read
+  const char* position;  // "entry 3 of 128"
+  double fraction;       // of all the data, 0 to 1
+};
+
+// The end of a run that skipped entries; every text is UTF-8.
+struct UnzrpGtkSummary {
+  const char* text;    // what was written where, and what was skipped
+  const char* folder;  // the chosen folder, a local path
+};
+
+// The window of progress, opaque to the program.
+struct UnzrpGtkProgressWindow;
+
 struct UnzrpGtkDialogs {
   // A modal chooser. Returns the chosen path, to be given back to freeText, or null when the
   // user cancels.
@@ -37,6 +53,18 @@ struct UnzrpGtkDialogs {
   void (*showFailure)(const char* message);
   // Frees a text that choose returned; null is allowed.
   void (*freeText)(char* text);
+  // Puts up a small window titled "unzrp" with no button, on screen until closeProgress.
+  // In plain C, () would leave the arguments open.
+  struct UnzrpGtkProgressWindow* (*openProgress)(void);  // NOLINT(modernize-redundant-void-arg)
+  // Brings the window up to date, handles the events that wait, and returns at once.
+  void (*showProgress)(struct UnzrpGtkProgressWindow* window,
+                       const struct UnzrpGtkProgress* progress);
+  // Takes the window off the screen and frees it.
+  void (*closeProgress)(struct UnzrpGtkProgressWindow* window);
+  // A modal window titled "unzrp" showing the summary's text, with a button that opens its
+  // folder in the desktop's file manager and one that closes the window. Returns once it is
+  // closed.
+  void (*showSummary)(const struct UnzrpGtkSummary* summary);
 };
 
 // The one function the module exports, under UNZRP_GTK_OPEN_SYMBOL; the program finds it with

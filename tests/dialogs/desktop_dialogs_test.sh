@@ -17,6 +17,9 @@ CMAKE=$4
 OPEN_TITLE='^Open QUARN1\.ZRP$'
 FOLDER_TITLE='^Select folder to extract files to\.\.\.$'
 FAILURE_TITLE='^unzrp$'
+PROGRESS_TITLE=$FAILURE_TITLE
+SUMMARY_TITLE=$FAILURE_TITLE
+DEMO_PACK=$(realpath "$(dirname "$0")/../../docs/demo.zrp")
 WAIT_SECONDS=30
 
 SUITE="desktop dialog tests"
@@ -52,13 +55,25 @@ need_module() {
 }
 
 # Starts the program ($1, or the one under test, and its arguments) in the background on the X
-# server, from the current folder, its output captured.
+# server, from the current folder, its output captured. The desktop's applications are those of
+# the system, and of $WORK/share where a case puts some there.
 start_program() {
   mkdir -p "$WORK/home"
   [ $# -gt 0 ] || set -- "$UNZRP"
   env -i PATH="$PATH" HOME="$WORK/home" DISPLAY="$DISPLAY" GTK_MODULES=no-such-module \
+    XDG_DATA_DIRS="$WORK/share:/usr/local/share:/usr/share" \
     "$@" </dev/null >"$WORK/stdout" 2>"$WORK/stderr" &
   RUN_PID=$!
+}
+
+# The same run through the console dialogs, answered with the pack $1 and the folder $2, waited
+# for; its standard output and error are left in $WORK/console-stdout and $WORK/console-stderr,
+# its status in CONSOLE_STATUS.
+run_console() {
+  CONSOLE_STATUS=0
+  env -i PATH="$PATH" HOME="$WORK/home" "$UNZRP" >"$WORK/console-stdout" 2>"$WORK/console-stderr" \
+    <<<"$1
+$2" || CONSOLE_STATUS=$?
 }
 
 # Waits for the program to end by itself, with the exit status $1.
@@ -83,10 +98,21 @@ expect_quiet_end() {
   [ ! -s "$WORK/stderr" ] || fail "standard error: $(cat "$WORK/stderr")"
 }
 
+# The text of the dialog $1 that has the keyboard on its last button, and the keyboard back there:
+# Tab selects the whole text, which then is the X selection; Shift+Tab goes back to the button.
+dialog_text() {
+  xdotool key Tab
+  sleep 0.3
+  xclip -o -selection primary 2>&1 || fail "no text selected in the dialog: $(xclip -o 2>&1)"
+  xdotool key shift+Tab
+  sleep 0.3
+  [ "$(xdotool getwindowfocus)" = "$1" ] || fail "the dialog lost the keyboard"
+}
+
 # The program stands on a failure that it shows in a dialog titled "unzrp": the message is on
-# standard error already, the dialog holds the keyboard, its text is exactly the message, and the
-# program waits for it. The key $2 (Return for its button, or Escape) closes it, and the run ends
-# with status -1.
+# standard error already, the dialog holds the keyboard, its text is exactly the message, or $3
+# where given, and the program waits for it. The key $2 (Return for its button, or Escape) closes
+# it, and the run ends with status -1.
 expect_failure_dialog() {
   local message=$1 key=$2 window
   window=$(find_dialog "$FAILURE_TITLE")
@@ -94,15 +120,9 @@ expect_failure_dialog() {
   kill -0 "$RUN_PID" 2>/dev/null || fail "the program did not wait for the failure dialog"
   [ "$(cat "$WORK/stderr")" = "$message" ] ||
     fail "standard error before the dialog is dismissed: $(cat "$WORK/stderr")"
-  # Tab selects the whole text, which then is the X selection; Shift+Tab goes back to the button.
-  xdotool key Tab
-  sleep 0.3
   local shown
-  shown=$(xclip -o -selection primary 2>&1) || fail "no text selected in the failure dialog: $shown"
-  [ "$shown" = "$message" ] || fail "the failure dialog says: $shown"
-  xdotool key shift+Tab
-  sleep 0.3
-  [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the failure dialog lost the keyboard"
+  shown=$(dialog_text "$window")
+  [ "$shown" = "${3:-$message}" ] || fail "the failure dialog says: $shown"
   xdotool key "$key"
   expect_end 255
   [ ! -s "$WORK/stdout" ] || fail "standard output: $(cat "$WORK/stdout")"
@@ -262,6 +282,116 @@ case "$CASE" in
     answer "$OPEN_TITLE" "$WORK/test.zrp"
     answer "$FOLDER_TITLE" "$WORK/out"
     expect_failure_dialog "Error writing to stream" Escape
+    ;;
+
+  FailureDialogListsTheEntriesSkippedBeforeIt)
+    # The demo pack, cut inside its last entry, into an empty folder: SND\RAIN.RAW was skipped
+    # before the pack ended.
+    need_module; start_x; mkdir "$WORK/out"
+    head -c 15600 "$DEMO_PACK" >"$WORK/cut.zrp"
+    start_program
+    answer "$OPEN_TITLE" "$WORK/cut.zrp"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    expect_failure_dialog "Error reading from stream" Return "Error reading from stream
+
+Skipped before it:
+SND\RAIN.RAW: the folder SND does not exist in $WORK/out"
+    ;;
+
+  SummaryNamesTheSkippedEntriesAndOpensTheFolder)
+    # The demo pack into an empty folder: SND\RAIN.RAW needs the folder SND. A file manager of
+    # the desktop's, registered for folders, records what it is asked to open.
+    need_module; start_x; mkdir "$WORK/out" "$WORK/console-out"
+    mkdir -p "$WORK/share/applications"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$WORK/opened" >"$WORK/file-manager"
+    chmod +x "$WORK/file-manager"
+    printf '[Desktop Entry]\nType=Application\nName=Files\nExec=%s %%u\nMimeType=inode/directory;\n' \
+      "$WORK/file-manager" >"$WORK/share/applications/test-files.desktop"
+    printf '[Default Applications]\ninode/directory=test-files.desktop\n' \
+      >"$WORK/share/applications/mimeapps.list"
+    start_program
+    answer "$OPEN_TITLE" "$DEMO_PACK"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    window=$(find_dialog "$SUMMARY_TITLE")
+    shown=$(dialog_text "$window")
+    [ "$shown" = "Written into $WORK/out: 3 of 4 entries.
+
+Skipped:
+SND\RAIN.RAW: the folder SND does not exist in $WORK/out" ] || fail "the summary says: $shown"
+    xdotool key alt+o
+    timeout "$WAIT_SECONDS" bash -c "until [ -s '$WORK/opened' ]; do sleep 0.1; done" ||
+      fail "the file manager was never asked to open the folder"
+    # GIO hands a local folder's URI on as its path, as some versions do, or as it is.
+    case "$(cat "$WORK/opened")" in
+      "file://$WORK/out" | "$WORK/out") ;;
+      *) fail "the file manager was asked to open: $(cat "$WORK/opened")" ;;
+    esac
+    kill -0 "$RUN_PID" 2>/dev/null || fail "the summary closed as the folder was opened"
+    xdotool key alt+c
+    expect_quiet_end
+    # The console run of the same pack shows nothing, as ever, and writes the same files.
+    run_console "$DEMO_PACK" "$WORK/console-out"
+    [ "$CONSOLE_STATUS" -eq 0 ] || fail "console run: exit status $CONSOLE_STATUS"
+    [ ! -s "$WORK/console-stdout" ] && [ ! -s "$WORK/console-stderr" ] || fail "console run printed"
+    [ "$(cd "$WORK/out" && ls)" = "$(printf 'CAF\xc3\x89.TXT\nNOTES.TXT\nREADME.TXT')" ] ||
+      fail "written: $(ls "$WORK/out")"
+    diff -r "$WORK/console-out" "$WORK/out" || fail "the console run wrote other files"
+    ;;
+
+  NoSummaryWhenEveryEntryIsWritten)
+    # The demo pack into a folder that has SND: nobody answers a summary here, so had one been
+    # shown, the program would not end.
+    need_module; start_x; mkdir -p "$WORK/out/SND" "$WORK/console-out/SND"
+    start_program
+    answer "$OPEN_TITLE" "$DEMO_PACK"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    expect_quiet_end
+    run_console "$DEMO_PACK" "$WORK/console-out"
+    [ "$CONSOLE_STATUS" -eq 0 ] || fail "console run: exit status $CONSOLE_STATUS"
+    [ ! -s "$WORK/console-stdout" ] && [ ! -s "$WORK/console-stderr" ] || fail "console run printed"
+    [ -s "$WORK/out/SND/RAIN.RAW" ] || fail "SND/RAIN.RAW was not written"
+    diff -r "$WORK/console-out" "$WORK/out" || fail "the console run wrote other files"
+    ;;
+
+  ProgressWindowFollowsALongRun)
+    # The pack, whose LONG.BIN is 32 MiB, comes through a FIFO fed at about 10 MiB/s: the run
+    # lasts a few seconds, and the window of progress is on screen while it goes on. At the end
+    # the summary (an entry is skipped) is the one window left.
+    need_module; start_x
+    "$WRITE_TEST_PACK" --long "$WORK/whole.zrp" "$WORK/expected" >/dev/null
+    mkdir "$WORK/out"
+    mkfifo "$WORK/long.zrp"
+    (
+      while [ "$(dd bs=65536 count=16 iflag=fullblock 2>/dev/null | tee /dev/fd/3 | wc -c)" -gt 0 ]
+      do sleep 0.1; done
+    ) <"$WORK/whole.zrp" 3>"$WORK/long.zrp" &
+    READER_PID=$!
+    start_program
+    answer "$OPEN_TITLE" "$WORK/long.zrp"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    progress=
+    for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
+      progress=$(windows_titled "$PROGRESS_TITLE" | head -n 1)
+      [ -n "$progress" ] && break
+      kill -0 "$READER_PID" 2>/dev/null || fail "the run ended and no window of progress was shown"
+      sleep 0.1
+    done
+    [ -n "$progress" ] || fail "no window of progress"
+    kill -0 "$READER_PID" 2>/dev/null || fail "the window of progress came only at the end"
+    wait "$READER_PID"
+    READER_PID=
+    window=$(find_dialog "$SUMMARY_TITLE")
+    [ "$(windows_titled "$SUMMARY_TITLE" | wc -l)" -eq 1 ] ||
+      fail "the window of progress is still on screen beside the summary"
+    [ "$window" != "$progress" ] || fail "the window of progress is the summary"
+    shown=$(dialog_text "$window")
+    [ "$shown" = "Written into $WORK/out: 1 of 2 entries.
+
+Skipped:
+NONE\SKIPPED.TXT: the folder NONE does not exist in $WORK/out" ] || fail "the summary says: $shown"
+    xdotool key alt+c
+    expect_quiet_end
+    cmp "$WORK/expected/LONG.BIN" "$WORK/out/LONG.BIN" || fail "LONG.BIN differs from the pack's"
     ;;
 
   InstalledProgramFindsItsModule)

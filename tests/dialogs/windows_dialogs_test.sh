@@ -2,7 +2,8 @@
 # The real unzrp.exe through its real Win32 dialogs, under Wine on an X display, driven with
 # xdotool: each dialog cancelled once, a truncated pack, a pack extracted byte for byte into a
 # folder picked in the folder tree and into a drive's root, a pack of device names and of names
-# through links that lead out, a folder near the limit of a short path, and one past it.
+# through links that lead out, a folder near the limit of a short path, and one past it, and the
+# summary of a run that skipped an entry.
 #
 #   tests/windows_dialogs_test.sh UNZRP_EXE HOST_BUILD SCRATCH
 # UNZRP_EXE is the Windows program; HOST_BUILD a native build holding unzrp,
@@ -50,6 +51,17 @@ Start() {
   timeout 60 env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" \
     wine "$@" >"$scratch/out" 2>"$scratch/err" &
   program=$!
+}
+
+# The program waits on a window titled "unzrp", the $2 of the case $1; Return dismisses it.
+DismissBox() {
+  if Focus "unzrp"; then
+    sleep 1
+    kill -0 "$program" 2>/dev/null || Fail "$1: the program did not wait for the $2"
+    xdotool key Return
+  else
+    Fail "$1: no $2"
+  fi
 }
 
 OpenPack() {
@@ -126,13 +138,7 @@ Expect "truncated pack" 255 "Error reading from stream"
 echo "windows dialogs: a failure with a console of its own"
 Start start /wait "$(WindowsPath "$exe")"
 OpenPack "$scratch/cut.zrp" "own console"
-if Focus "unzrp"; then
-  sleep 1
-  kill -0 "$program" 2>/dev/null || Fail "own console: the program did not wait for the message box"
-  xdotool key Return
-else
-  Fail "own console: no message box"
-fi
+DismissBox "own console" "message box"
 Expect "own console" 255 ""
 
 # Started by a shell in its console, the program shares it: the message is there, and no box.
@@ -217,6 +223,29 @@ sleep 0.6
 xdotool key Down Return
 Expect "cut folder path" 0 ""
 [ -z "$(find "$scratch/cut" -type f)" ] || Fail "cut folder path: $(find "$scratch/cut" -type f)"
+
+# The demo pack into folders without SND: SND\RAIN.RAW is skipped. With a console of its own the
+# run ends on a summary titled "unzrp", which waits for its Close button; in a console shared
+# with its shell, nothing more is shown. Both write the three other files.
+echo "windows dialogs: the summary of a skipped entry, with a console of its own"
+mkdir -p "$scratch/summary-own" "$scratch/summary-shared"
+Start start /wait "$(WindowsPath "$exe")"
+OpenPack "$pack" "summary"
+PickInTree "${parts[@]}" summary-o
+DismissBox "summary" "summary"
+Expect "summary" 0 ""
+
+echo "windows dialogs: no summary in a console shared with its shell"
+Start start /wait cmd /c "$(WindowsPath "$exe")"
+OpenPack "$pack" "shared console summary"
+PickInTree "${parts[@]}" summary-s
+Expect "shared console summary" 0 ""
+for folder in summary-own summary-shared; do
+  for name in README.TXT CAFÉ.TXT NOTES.TXT; do
+    cmp -s "$scratch/expected/$name" "$scratch/$folder/$name" || Fail "$folder: $name not written"
+  done
+  [ ! -e "$scratch/$folder/SND" ] || Fail "$folder: a folder SND was made"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "windows dialogs: $failures failure(s)" >&2

@@ -1,6 +1,7 @@
 #include "zrp/pack_input.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/files/file_facts.h"
 #include "zrp/messages.h"
@@ -35,6 +36,15 @@ std::int64_t DataStart(const PackHeader& header, std::size_t j) {
   auto start = static_cast<std::int64_t>(HEADER_BYTES);
   for (std::size_t k = 0; k < j; ++k) start += DataSize(header, k);
   return start;
+}
+
+void PassOver(InputStream& pack, std::int64_t size) {
+  std::array<std::byte, COPY_CHUNK_BYTES> chunk;
+  for (std::int64_t remaining = size; remaining > 0;) {
+    const std::int64_t n = std::min(remaining, COPY_CHUNK_BYTES);
+    pack.ReadBytes(chunk.data(), n);
+    remaining -= n;
+  }
 }
 
 std::optional<PackInput> OpenPack(const std::string& path) {

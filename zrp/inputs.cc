@@ -12,6 +12,7 @@
 #include "platform/files/file_facts.h"
 #include "platform/files/name_rules.h"
 #include "zrp/messages.h"
+#include "zrp/name_composition.h"
 
 namespace unzrp::zrp {
 namespace {
@@ -51,13 +52,15 @@ struct IdOrder {
 
 class Gathering {
  public:
-  Gathering(const std::string& folder, std::optional<FileId> pack)
-      : folder_(folder),
-        base_(fs::absolute(PathFromUtf8(folder.empty() ? "." : folder)).lexically_normal()),
-        basePath_(Utf8(base_)),
-        pack_(pack) {}
+  // `base` is DIR's absolute path.
+  Gathering(const std::string& folder, const fs::path& base, std::optional<FileId> pack)
+      : folder_(folder), base_(base.lexically_normal()), basePath_(Utf8(base_)), pack_(pack) {}
 
   void AddArgument(const std::string& argument) {
+    if (argument.empty()) {
+      Refuse(Quoted(argument), "an empty PATH names no file");
+      return;
+    }
     std::vector<std::string> components;
     if (!SimpleComponents(argument, components)) {
       const fs::path given = PathFromUtf8(argument);
@@ -73,9 +76,16 @@ class Gathering {
         if (!part.empty() && part != ".") components.push_back(Utf8(part));
       }
     }
-    Add(std::accumulate(
+    Node node = std::accumulate(
         components.begin(), components.end(), Node{basePath_, {}, folder_},
-        [](const Node& parent, const std::string& name) { return Child(parent, name); }));
+        [](const Node& parent, const std::string& name) { return Child(parent, name); });
+    node.named = true;
+    // "A/" and "A/." name a folder, whatever the system makes of a file named so.
+    const std::string_view last = std::string_view(argument).substr(
+        std::min(argument.size(), argument.find_last_of(SEPARATORS_UTF8) + 1));
+    node.folderAsked = last.size() < argument.size() && (last.empty() || last == ".");
+    if (node.folderAsked) node.display = PathInFolder(folder_, argument);
+    Add(node);
   }
 
   bool Refused() const { return refused_; }
@@ -105,6 +115,8 @@ class Gathering {
     std::string path;                     // UTF-8
     std::vector<std::string> components;  // of its path relative to the base folder
     std::string display;                  // as messages name it: DIR/relative path
+    bool named = false;                   // by a PATH, rather than found in a folder
+    bool folderAsked = false;             // by a PATH that ends in a separator
   };
 
   static Node Child(const Node& parent, const std::string& name) {
@@ -127,6 +139,8 @@ class Gathering {
       Refuse(display, LastErrorText());
     } else if (facts->kind == FileKind::FOLDER) {
       AddFolder(node, display, facts->id);
+    } else if (node.folderAsked) {
+      Refuse(display, "is not a folder");
     } else if (facts->kind == FileKind::REGULAR) {
       AddFile(node, display, *facts);
     } else {
@@ -169,14 +183,35 @@ class Gathering {
   }
 
   void AddFile(const Node& node, const std::string& display, const FileFacts& facts) {
+    if (pack_ && facts.id == *pack_) {
+      // Found in a folder, the pack is left out, as the one file a walk cannot mean; named, it
+      // is a mistake to be told.
+      if (node.named) {
+        Refuse(display, "is the pack being written");
+      } else {
+        Complain(display, "left out: it is the pack being written");
+      }
+      return;
+    }
+    if (node.components.empty()) {
+      Refuse(display, "is DIR itself, a file: its name would be empty");
+      return;
+    }
+    std::vector<std::string> components;
     std::string name;
     for (const std::string& component : node.components) {
       if (component.find('\\') != std::string::npos) {
         Refuse(display, "holds a backslash, which a pack reads as a folder separator");
         return;
       }
+      std::optional<std::string> composed = ComposedName(component);
+      if (!composed) {
+        Refuse(display, "its name is not valid UTF-8");
+        return;
+      }
       if (!name.empty()) name += '\\';
-      name += component;
+      name += *composed;
+      components.push_back(std::move(*composed));
     }
     const std::optional<std::string> encoded = EncodeName(name);
     if (!encoded) {
@@ -184,13 +219,11 @@ class Gathering {
     } else if (encoded->size() > NAME_BYTES) {
       Refuse(display, "its name takes " + std::to_string(encoded->size()) +
                           " bytes, more than the " + std::to_string(NAME_BYTES) + " a pack stores");
-    } else if (const std::string refusal = RefusalOf(node.components); !refusal.empty()) {
+    } else if (const std::string refusal = RefusalOf(components); !refusal.empty()) {
       Refuse(display, "its name would never be extracted: " + refusal);
     } else if (facts.size > INT32_MAX) {
       Refuse(display,
              "is " + std::to_string(facts.size) + " bytes; a pack stores files of less than 2 GiB");
-    } else if (pack_ && facts.id == *pack_) {
-      Refuse(display, "is the pack being written");
     } else if (const auto [first, isNew] = names_.emplace(name, display); !isNew) {
       Refuse(display, "is given twice (also as " + first->second + ")");
     } else {
@@ -213,7 +246,13 @@ class Gathering {
 std::optional<std::vector<Input>> GatherInputs(const std::string& folder,
                                                const std::vector<std::string>& paths,
                                                std::optional<FileId> pack) {
-  Gathering gathering(folder, pack);
+  std::error_code error;
+  const fs::path base = fs::absolute(PathFromUtf8(folder.empty() ? "." : folder), error);
+  if (error) {
+    Complain("the current folder", error.message());
+    return std::nullopt;
+  }
+  Gathering gathering(folder, base, pack);
   for (const std::string& path : paths) gathering.AddArgument(path);
   if (gathering.Refused()) return std::nullopt;
   return std::move(gathering.Inputs());

@@ -38,6 +38,15 @@ std::int64_t DataStart(const PackHeader& header, std::size_t j) {
   return start;
 }
 
+std::string EndsInsideEntry(const PackInput& pack, std::size_t j) {
+  std::string what = "ends inside the data of entry " + std::to_string(j) + " " +
+                     Quoted(pack.header.names.at(j)) + ", which needs " +
+                     std::to_string(DataSize(pack.header, j)) + " bytes from offset " +
+                     std::to_string(DataStart(pack.header, j));
+  if (pack.fileSize) what += "; the pack ends at " + std::to_string(*pack.fileSize);
+  return what;
+}
+
 void PassOver(InputStream& pack, std::int64_t size) {
   std::array<std::byte, COPY_CHUNK_BYTES> chunk;
   for (std::int64_t remaining = size; remaining > 0;) {

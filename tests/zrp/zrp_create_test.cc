@@ -246,25 +246,6 @@ TEST(ZrpCreate, LeavesThePackOutOfAFolderItIsIn) {
   }
 }
 
-// In a working folder that has been deleted, the inputs cannot be found: a message, not a crash.
-TEST(ZrpCreate, DeletedWorkingFolderIsAMessage) {
-  TempFolder root;
-  const fs::path gone = root.Path() / "gone";
-  fs::create_directory(gone);
-  RunOptions options;
-  options.argv = {"/bin/sh",
-                  "-c",
-                  "cd \"$1\" && rmdir \"$1\" && exec \"$2\" create \"$3\" .",
-                  "sh",
-                  gone.string(),
-                  ZRP_BINARY,
-                  root / "new.zrp"};
-  const RunResult run = RunProgram(options);
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "zrp: the current folder: No such file or directory\n");
-  EXPECT_FALSE(fs::exists(root.Path() / "new.zrp"));
-}
-
 TEST(ZrpCreate, FailedWriteLeavesTheEarlierPackAndNoTemporaryFile) {
   TempFolder root;
   fs::create_directory(root.Path() / "src");

@@ -31,20 +31,24 @@ constexpr const char* CREATE_NOTE =
 names, so the same inputs always give the same pack. Names are stored relative
 to DIR, with "\" between folders, in ISO 8859-1, composed (NFC). Links are
 followed. A pack has no folders: empty folders are not stored. PACK is written
-to a temporary file beside it and takes its place only when complete; PACK
-found in a folder is left out, with a note.)";
+to a temporary file beside it and takes its place only when complete. PACK
+found in a folder that is taken whole is left out, with a note.)";
 
 constexpr const char* UPDATE_NOTE =
-    R"(Each input, taken and named as create takes it, replaces every entry of its
-name where it stands ("/" and "\" alike), or is appended at the end; every
-other entry keeps its place and its bytes. PACK must be whole; it is rewritten
-as create writes a pack, and the bytes after its last entry are dropped, with
-a note.)";
+    R"(Each input replaces every entry of its name where it stands ("/" and "\" alike),
+or is appended at the end when the pack has none; every other entry keeps its
+place and its bytes. The inputs are taken as create takes them.)";
 
 constexpr const char* REMOVE_NOTE =
-    R"(Every entry whose name is a NAME ("/" and "\" alike) goes; the others keep their
-order and their bytes. A NAME that is in no entry stops the removal: nothing is
-written. PACK must be whole; it is rewritten as create writes a pack.)";
+    R"(Every entry whose name is a NAME ("/" and "\" alike) is dropped; the others keep
+their order and their bytes. A NAME that is in no entry stops the whole removal:
+nothing is written.)";
+
+// update and remove alike.
+constexpr const char* REWRITE_NOTE =
+    R"(PACK is written as create writes a pack, the data of every entry kept copied
+from the old pack. Only a whole pack is rewritten, never repaired; the bytes
+after its last entry are not kept, and a note says how many there were.)";
 
 constexpr std::string_view COMMAND_LIST =
     "(commands: list, check, extract, create, update, remove)";
@@ -246,8 +250,8 @@ int Run(const std::vector<std::string>& arguments) {
     command->footer(EXIT_STATUSES);
   }
   createCommand->footer(std::string(CREATE_NOTE) + "\n\n" + EXIT_STATUSES);
-  updateCommand->footer(std::string(UPDATE_NOTE) + "\n\n" + EXIT_STATUSES);
-  removeCommand->footer(std::string(REMOVE_NOTE) + "\n\n" + EXIT_STATUSES);
+  updateCommand->footer(std::string(UPDATE_NOTE) + "\n\n" + REWRITE_NOTE + "\n\n" + EXIT_STATUSES);
+  removeCommand->footer(std::string(REMOVE_NOTE) + "\n\n" + REWRITE_NOTE + "\n\n" + EXIT_STATUSES);
 
   if (arguments.size() > 1 && arguments[1] == "help") return Help(app, commands, arguments);
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/process/command_line.h"
@@ -83,19 +84,35 @@ std::vector<std::string> LeftOver(const CLI::App& app) {
   return left;
 }
 
+// A usage error when no command was parsed: what stands in the command's place.
+std::string CommandlessError(const CLI::App& app, const CLI::Option& version) {
+  const std::vector<std::string> left = LeftOver(app);
+  if (version.count() == 1) {
+    return left.empty() ? "" : "--version takes no other argument: " + Quote(left.front());
+  }
+  if (left.empty()) return "a command is required " + std::string(COMMAND_LIST);
+  if (LooksLikeOption(left.front())) return Quote(left.front()) + " is not an option of zrp";
+  return Quote(left.front()) + " is not a command " + std::string(COMMAND_LIST);
+}
+
+// An option given that the others given leave no use for: -O writes no file, so nothing that
+// says how files are written goes with it.
+std::string ConflictOf(const CLI::App& command) {
+  const CLI::Option* toStandardOutput = command.get_option_no_throw("-O");
+  if (toStandardOutput == nullptr || toStandardOutput->count() == 0) return {};
+  for (const char* other : {"-C", "--mkdirs", "-v"}) {
+    if (command.get_option(other)->count() > 0) {
+      return std::string("-O writes no file: it takes no ") + other;
+    }
+  }
+  return {};
+}
+
 // A usage error in what CLI11 parsed, in zrp's words; empty when there is none. Checked in the
 // order a reader fixes them: the command, its options, then its arguments.
 std::string UsageError(const CLI::App& app, const CLI::App* command, const CLI::Option& version) {
   if (version.count() > 1) return "--version is given more than once";
-  if (command == nullptr) {
-    const std::vector<std::string> left = LeftOver(app);
-    if (version.count() == 1) {
-      return left.empty() ? "" : "--version takes no other argument: " + Quote(left.front());
-    }
-    if (left.empty()) return "a command is required " + std::string(COMMAND_LIST);
-    if (LooksLikeOption(left.front())) return Quote(left.front()) + " is not an option of zrp";
-    return Quote(left.front()) + " is not a command " + std::string(COMMAND_LIST);
-  }
+  if (command == nullptr) return CommandlessError(app, version);
   if (version.count() == 1) {
     return "--version takes no other argument: " + Quote(command->get_name());
   }
@@ -105,25 +122,15 @@ std::string UsageError(const CLI::App& app, const CLI::App* command, const CLI::
     return Quote(*unknown) + " is not an option of zrp " + command->get_name();
   }
   const std::vector<const CLI::Option*> options = command->get_options();
-  for (const CLI::Option* option : options) {
-    if (option->nonpositional() && option->count() > 1) {
-      return NameOf(*option) + " is given more than once";
-    }
-  }
-  // -O writes no file, so nothing that says how files are written goes with it.
-  const CLI::Option* toStandardOutput = command->get_option_no_throw("-O");
-  if (toStandardOutput != nullptr && toStandardOutput->count() > 0) {
-    for (const char* other : {"-C", "--mkdirs", "-v"}) {
-      if (command->get_option(other)->count() > 0) {
-        return std::string("-O writes no file: it takes no ") + other;
-      }
-    }
-  }
-  for (const CLI::Option* option : options) {
-    if (option->get_positional() && option->get_required() && option->count() == 0) {
-      return option->get_name(true) + " is required";
-    }
-  }
+  const auto repeated = std::find_if(options.begin(), options.end(), [](const CLI::Option* o) {
+    return o->nonpositional() && o->count() > 1;
+  });
+  if (repeated != options.end()) return NameOf(**repeated) + " is given more than once";
+  if (std::string conflict = ConflictOf(*command); !conflict.empty()) return conflict;
+  const auto missing = std::find_if(options.begin(), options.end(), [](const CLI::Option* o) {
+    return o->get_positional() && o->get_required() && o->count() == 0;
+  });
+  if (missing != options.end()) return (*missing)->get_name(true) + " is required";
   if (!left.empty()) return "unexpected argument " + Quote(left.front());
   return {};
 }
@@ -164,6 +171,55 @@ int Help(const CLI::App& app, const std::vector<Command>& commands,
 std::string Lowered(std::string text) {
   if (!text.empty()) text.front() = static_cast<char>(std::tolower(text.front()));
   return text;
+}
+
+// The flag given a value, as in --json=yes; empty when there is none.
+std::string FlagGivenAValue(const CLI::App* command, const std::vector<std::string>& arguments) {
+  if (command == nullptr) return {};
+  for (const std::string& argument : arguments) {
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string::npos) continue;
+    std::string name = argument.substr(0, equals);
+    const CLI::Option* flag = command->get_option_no_throw(name);
+    if (flag != nullptr && flag->get_expected_max() == 0) return name;
+  }
+  return {};
+}
+
+// Parses the arguments into `app`. The exit status when that is the end of the run: help was
+// asked for, or CLI11 found a mistake that zrp words here; none when the run goes on.
+std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv(arguments.size());
+  std::transform(arguments.begin(), arguments.end(), argv.begin(),
+                 [](const std::string& argument) { return argument.c_str(); });
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::CallForHelp&) {
+    // help() shows the command that was asked for.
+    WriteText(stdout, app.help());
+    return EXIT_DONE;
+  } catch (const CLI::CallForAllHelp&) {
+    WriteText(stdout, app.help("", CLI::AppFormatMode::All));
+    return EXIT_DONE;
+  } catch (const CLI::RequiredError&) {
+    // A missing argument: told by UsageError, after any mistake a reader would fix first.
+  } catch (const CLI::ArgumentMismatch& error) {
+    // Only an option that takes a value can lack one, and then it is the last argument.
+    const CLI::App* command = ParsedCommand(app);
+    const CLI::Option* option =
+        command == nullptr ? nullptr : command->get_option_no_throw(arguments.back());
+    return UsageFailure(option == nullptr
+                            ? Lowered(error.what())
+                            : arguments.back() + " needs " + option->get_option_text(),
+                        command);
+  } catch (const CLI::ConversionError& error) {
+    const CLI::App* command = ParsedCommand(app);
+    const std::string flag = FlagGivenAValue(command, arguments);
+    return UsageFailure(flag.empty() ? Lowered(error.what()) : flag + " takes no value", command);
+  } catch (const CLI::ParseError& error) {
+    return UsageFailure(Lowered(error.what()), ParsedCommand(app));
+  }
+  return std::nullopt;
 }
 
 int Run(const std::vector<std::string>& arguments) {
@@ -255,45 +311,7 @@ int Run(const std::vector<std::string>& arguments) {
 
   if (arguments.size() > 1 && arguments[1] == "help") return Help(app, commands, arguments);
 
-  std::vector<const char*> argv(arguments.size());
-  std::transform(arguments.begin(), arguments.end(), argv.begin(),
-                 [](const std::string& argument) { return argument.c_str(); });
-  try {
-    app.parse(static_cast<int>(argv.size()), argv.data());
-  } catch (const CLI::CallForHelp&) {
-    // help() shows the command that was asked for.
-    WriteText(stdout, app.help());
-    return EXIT_DONE;
-  } catch (const CLI::CallForAllHelp&) {
-    WriteText(stdout, app.help("", CLI::AppFormatMode::All));
-    return EXIT_DONE;
-  } catch (const CLI::RequiredError&) {
-    // A missing argument: told below, after any mistake a reader would fix first.
-  } catch (const CLI::ArgumentMismatch& error) {
-    // Only an option that takes a value can lack one, and then it is the last argument.
-    const CLI::App* command = ParsedCommand(app);
-    const CLI::Option* option =
-        command == nullptr ? nullptr : command->get_option_no_throw(arguments.back());
-    return UsageFailure(option == nullptr
-                            ? Lowered(error.what())
-                            : arguments.back() + " needs " + option->get_option_text(),
-                        command);
-  } catch (const CLI::ConversionError& error) {
-    // A value given to a flag, as in --json=yes.
-    const CLI::App* command = ParsedCommand(app);
-    for (const std::string& argument : arguments) {
-      const std::string name = argument.substr(0, argument.find('='));
-      const CLI::Option* flag = command == nullptr || name.size() == argument.size()
-                                    ? nullptr
-                                    : command->get_option_no_throw(name);
-      if (flag != nullptr && flag->get_expected_max() == 0) {
-        return UsageFailure(name + " takes no value", command);
-      }
-    }
-    return UsageFailure(Lowered(error.what()), command);
-  } catch (const CLI::ParseError& error) {
-    return UsageFailure(Lowered(error.what()), ParsedCommand(app));
-  }
+  if (const std::optional<int> status = Parse(app, arguments)) return *status;
   const CLI::App* parsed = ParsedCommand(app);
   if (const std::string error = UsageError(app, parsed, *version); !error.empty()) {
     return UsageFailure(error, parsed);

@@ -2,6 +2,9 @@
 //
 // Everything is gathered and checked first; only a set of inputs that makes a pack unzrp can
 // extract whole is written, to a temporary file that replaces PACK once complete.
+#include <algorithm>
+#include <iterator>
+
 #include "platform/files/file_facts.h"
 #include "zrp/commands.h"
 #include "zrp/inputs.h"
@@ -29,9 +32,10 @@ int Create(const CreateOptions& options) {
     return EXIT_FAILED;
   }
   std::vector<OutputEntry> entries;
-  for (const Input& input : *inputs) {
-    entries.push_back({input.name, static_cast<std::int32_t>(input.size), &input});
-  }
+  std::transform(inputs->begin(), inputs->end(), std::back_inserter(entries),
+                 [](const Input& input) {
+                   return OutputEntry{input.name, static_cast<std::int32_t>(input.size), &input};
+                 });
   return WritePack(options.pack, entries) ? EXIT_DONE : EXIT_FAILED;
 }
 

@@ -53,8 +53,11 @@ struct IdOrder {
 class Gathering {
  public:
   // `base` is DIR's absolute path.
-  Gathering(const std::string& folder, const fs::path& base, std::optional<FileId> pack)
-      : folder_(folder), base_(base.lexically_normal()), basePath_(Utf8(base_)), pack_(pack) {}
+  Gathering(std::string folder, const fs::path& base, std::optional<FileId> pack)
+      : folder_(std::move(folder)),
+        base_(base.lexically_normal()),
+        basePath_(Utf8(base_)),
+        pack_(pack) {}
 
   void AddArgument(const std::string& argument) {
     if (argument.empty()) {

@@ -11,7 +11,7 @@ namespace {
 struct Composition {
   char32_t base;
   char32_t mark;
-  char32_t composed;
+  char32_t composed;  // cppcheck-suppress unusedStructMember ; read through std::find_if
 };
 
 // Every ISO 8859-1 character whose canonical decomposition is a base letter and a combining
@@ -48,29 +48,42 @@ constexpr std::array<std::array<char32_t, 2>, 8> SINGLETONS{{
     {0x212B, 0xC5},    // ANGSTROM SIGN
 }};
 
-// The code points of strict UTF-8: no overlong form, no surrogate, nothing above U+10FFFF.
+// How many bytes the UTF-8 sequence that starts with this byte takes; 0 when no sequence does.
+std::size_t SequenceLength(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xC2) return 0;  // a continuation byte, or the start of an overlong form
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  if (lead < 0xF5) return 4;
+  return 0;
+}
+
+// The code point of the sequence at the start of `bytes`, which has its length; none when it is
+// not strict UTF-8: an overlong form, a surrogate, a value above U+10FFFF.
+std::optional<char32_t> DecodedSequence(std::string_view bytes) {
+  const std::size_t length = bytes.size();
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  char32_t point = length == 1 ? lead : lead & (0xFFU >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<std::uint8_t>(bytes[k]);
+    if ((next & 0xC0U) != 0x80) return std::nullopt;
+    point = (point << 6) | (next & 0x3FU);
+  }
+  constexpr std::array<char32_t, 5> SMALLEST{0, 0, 0x80, 0x800, 0x10000};
+  if (point < SMALLEST.at(length) || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000)) {
+    return std::nullopt;
+  }
+  return point;
+}
+
 std::optional<std::vector<char32_t>> Decoded(std::string_view utf8) {
   std::vector<char32_t> text;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<std::uint8_t>(utf8[i]);
-    const std::size_t length = lead < 0x80   ? 1
-                               : lead < 0xC2 ? 0
-                               : lead < 0xE0 ? 2
-                               : lead < 0xF0 ? 3
-                               : lead < 0xF5 ? 4
-                                             : 0;
+    const std::size_t length = SequenceLength(static_cast<std::uint8_t>(utf8[i]));
     if (length == 0 || i + length > utf8.size()) return std::nullopt;
-    char32_t point = length == 1 ? lead : lead & (0xFFU >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(utf8[i + k]);
-      if ((next & 0xC0U) != 0x80) return std::nullopt;
-      point = (point << 6) | (next & 0x3FU);
-    }
-    constexpr std::array<char32_t, 5> SMALLEST{0, 0, 0x80, 0x800, 0x10000};
-    if (point < SMALLEST.at(length) || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000)) {
-      return std::nullopt;
-    }
-    text.push_back(point);
+    const std::optional<char32_t> point = DecodedSequence(utf8.substr(i, length));
+    if (!point) return std::nullopt;
+    text.push_back(*point);
     i += length;
   }
   return text;

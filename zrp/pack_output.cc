@@ -86,8 +86,9 @@ bool WritePack(const std::string& packPath, const std::vector<OutputEntry>& entr
     const auto headerBytes = HeaderBytes(header);
     pack.file->Output().WriteBytes(headerBytes.data(),
                                    static_cast<std::int64_t>(headerBytes.size()));
-    for (const OutputEntry& entry : entries) {
-      if (!writing.Append(packPath, entry)) return false;
+    if (!std::all_of(entries.begin(), entries.end(),
+                     [&](const OutputEntry& entry) { return writing.Append(packPath, entry); })) {
+      return false;
     }
     earlier.reset();
     pack.file->Replace();

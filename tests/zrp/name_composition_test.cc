@@ -4,8 +4,10 @@
 // ISO 8859-1 text, and stays outside ISO 8859-1 wherever NFC does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -119,7 +121,10 @@ TEST(NameComposition, AgreesWithTheUnicodeCharacterDatabase) {
   for (char32_t mark = 0x300; mark < 0x370; ++mark) tails.push_back(mark);
   for (const char32_t tail : tails) {
     cases.push_back({tail});
-    for (const char32_t letter : letters) cases.push_back({letter, tail});
+    std::transform(letters.begin(), letters.end(), std::back_inserter(cases),
+                   [tail](char32_t letter) {
+                     return Text{letter, tail};
+                   });
   }
   int composedToLatin1 = 0;
   for (const Text& text : cases) {

@@ -22,16 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
-// What is in a folder, files and all, by name: no temporary file may be left beside a pack.
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::transform(fs::directory_iterator(folder), fs::directory_iterator(),
-                 std::back_inserter(names),
-                 [](const fs::directory_entry& item) { return Utf8(item.path().filename()); });
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 RunOptions StartedIn(const fs::path& folder) {
   RunOptions options;
   options.startFolder = folder.string();
@@ -229,7 +219,7 @@ TEST(ZrpCreate, StoresNamesComposed) {
   const RunResult run = Zrp({"create", "-C", src.string(), pack, "D", "A\xCC\x8A\xE2\x84\xAB"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string bytes = ReadFile(pack);
-  EXPECT_EQ(bytes.substr(514, 12), std::string("D\\CAF\xC9.TXT\0", 12));
+  EXPECT_EQ(bytes.substr(514, 12), std::string("D\\CAF\xC9.TXT\0\0", 12));
   EXPECT_EQ(bytes.substr(514 + 64, 3), std::string("\xC5\xC5\0", 3));
 }
 

@@ -88,15 +88,6 @@ void ExpectWrittenAsCreateWrites(const std::string& bytes, const std::vector<Ent
   EXPECT_EQ(pack.data, data);
 }
 
-// What is in a folder, by name: no temporary file may be left beside a pack.
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(folder))
-    names.push_back(Utf8(item.path().filename()));
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class ZrpUpdate : public ::testing::Test {
  protected:
   ZrpUpdate() { fs::create_directories(work_ / "SND"); }

@@ -3,6 +3,7 @@
 // far as the last selected entry.
 #include <vector>
 
+#include "extract/run_extraction.h"
 #include "platform/files/file_facts.h"
 #include "platform/files/standard_output.h"
 #include "zrp/commands.h"
@@ -40,7 +41,7 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
       if (selected[j]) {
         CopyCounted(*pack->file, *output, DataSize(header, j), progress);
       } else {
-        PassOver(*pack->file, DataSize(header, j));
+        PassOverEntry(*pack->file, DataSize(header, j));
       }
     }
     output->Close();

@@ -1,7 +1,6 @@
 #include "zrp/pack_input.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/files/file_facts.h"
 #include "zrp/messages.h"
@@ -45,15 +44,6 @@ std::string EndsInsideEntry(const PackInput& pack, std::size_t j) {
                      std::to_string(DataStart(pack.header, j));
   if (pack.fileSize) what += "; the pack ends at " + std::to_string(*pack.fileSize);
   return what;
-}
-
-void PassOver(InputStream& pack, std::int64_t size) {
-  std::array<std::byte, COPY_CHUNK_BYTES> chunk;
-  for (std::int64_t remaining = size; remaining > 0;) {
-    const std::int64_t n = std::min(remaining, COPY_CHUNK_BYTES);
-    pack.ReadBytes(chunk.data(), n);
-    remaining -= n;
-  }
 }
 
 std::optional<PackInput> OpenPack(const std::string& path) {

@@ -30,7 +30,4 @@ std::int64_t DataSize(const PackHeader& header, std::size_t j);
 // Why reading entry j's data failed: the pack ends inside it, with the figures that show it.
 std::string EndsInsideEntry(const PackInput& pack, std::size_t j);
 
-// Reads the next `size` bytes of the pack and drops them; StreamError when it ends first.
-void PassOver(InputStream& pack, std::int64_t size);
-
 }  // namespace unzrp::zrp

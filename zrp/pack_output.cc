@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "extract/run_extraction.h"
 #include "pack/pack_writer.h"
 #include "platform/files/file_facts.h"
 #include "platform/files/replacing_file.h"
@@ -53,7 +54,7 @@ class Writing {
  private:
   void CopyFromEarlier(const OutputEntry& entry) {
     InputStream& earlier = *earlier_->file;
-    PassOver(earlier, entry.earlierStart - earlierAt_);
+    PassOverEntry(earlier, entry.earlierStart - earlierAt_);
     const std::int64_t size = std::max<std::int32_t>(entry.size, 0);
     CopyCounted(earlier, pack_.Output(), size, progress_);
     earlierAt_ = entry.earlierStart + size;

@@ -81,7 +81,8 @@ cmp -s "$scratch/updated.zrp" "$scratch/updated-native.zrp" ||
   Fail "update: the entry does not hold the new file"
 Zrp extract -O "$(WindowsPath "$scratch/updated.zrp")" 'SND/RAIN.RAW' README.TXT
 Expect "extract -O" 0 ""
-cat "$src/SND/RAIN.RAW" "$src/README.TXT" | cmp -s - "$scratch/out" || Fail "extract -O: other bytes"
+# In stored order, whatever the order of the NAMEs.
+cat "$src/README.TXT" "$src/SND/RAIN.RAW" | cmp -s - "$scratch/out" || Fail "extract -O: other bytes"
 cp "$scratch/updated.zrp" "$scratch/before-remove.zrp"
 Zrp remove "$(WindowsPath "$scratch/updated.zrp")" NEW.TXT NOPE
 Expect "remove of a missing name" 2 "zrp: NOPE: is not in the pack

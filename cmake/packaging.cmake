@@ -29,7 +29,7 @@ name. Without a desktop the dialogs are questions on the console, so runs
 can be scripted.
 .
 The command-line tool zrp lists, checks and extracts packs into a named
-folder, and creates packs from files.")
+folder, creates packs from files and updates them.")
 set(CPACK_DEBIAN_GTK_DESCRIPTION "desktop dialogs for unzrp
 GTK 3 file and folder choosers, which unzrp shows instead of its console
 questions when a graphical display is there, and a launcher that puts unzrp

@@ -13,15 +13,6 @@ void CopyEntryData(InputStream& pack, OutputStream& output, std::int64_t size) {
   pack.CopyTo(output, size);
 }
 
-void PassOverEntry(InputStream& pack, std::int64_t size) {
-  std::array<std::byte, COPY_CHUNK_BYTES> chunk;
-  for (std::int64_t remaining = size; remaining > 0;) {
-    const std::int64_t n = std::min(remaining, COPY_CHUNK_BYTES);
-    pack.ReadBytes(chunk.data(), n);
-    remaining -= n;
-  }
-}
-
 // A chosen folder that cannot be opened (gone since it was chosen, say): no entry can be created
 // in it, so each is passed over, and a pack that ends early still fails as it would.
 class UnopenableFolder final : public OutputFolder {
@@ -32,6 +23,15 @@ class UnopenableFolder final : public OutputFolder {
 };
 
 }  // namespace
+
+void PassOverEntry(InputStream& pack, std::int64_t size) {
+  std::array<std::byte, COPY_CHUNK_BYTES> chunk;
+  for (std::int64_t remaining = size; remaining > 0;) {
+    const std::int64_t n = std::min(remaining, COPY_CHUNK_BYTES);
+    pack.ReadBytes(chunk.data(), n);
+    remaining -= n;
+  }
+}
 
 void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& folder,
                     std::optional<FileId> packFile, const ExtractionOptions& options) {

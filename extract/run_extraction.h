@@ -48,6 +48,10 @@ struct ExtractionOptions {
   ExtractionListener* listener = nullptr;
 };
 
+// Reads the next `size` bytes of the pack, in chunks of COPY_CHUNK_BYTES, and drops them, as the
+// run passes over an entry it does not write; StreamError when the pack ends first.
+void PassOverEntry(InputStream& pack, std::int64_t size);
+
 // Writes entries 0 .. entryCount-1 of a consistent header beneath `folder`, reading their data
 // back to back from `pack`, which stands at the end of the header. An entry that cannot be
 // created (a name JudgeEntry refuses, a missing subfolder, a path that leads out of the folder,

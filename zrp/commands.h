@@ -1,4 +1,4 @@
-// The four commands of zrp. Each is a whole run: it prints what was asked for on standard output,
+// The commands of zrp. Each is a whole run: it prints what was asked for on standard output,
 // every problem on standard error as "zrp: FILE: reason", and returns the exit status.
 #pragma once
 
@@ -28,9 +28,11 @@ struct ExtractOptions {
   std::string folder;  // empty: the current folder
   bool makeFolders = false;
   bool verbose = false;
+  bool toStandardOutput = false;   // the entries' bytes on standard output, no file written
   std::vector<std::string> names;  // empty: every entry
 };
 int Extract(const ExtractOptions& options);
+int ExtractToStandardOutput(const ExtractOptions& options);
 
 struct CreateOptions {
   std::string pack;
@@ -38,5 +40,19 @@ struct CreateOptions {
   std::vector<std::string> paths;
 };
 int Create(const CreateOptions& options);
+
+// update: each input replaces the entries of its name in place, or is appended.
+struct UpdateOptions {
+  std::string pack;
+  std::string folder;  // empty: the current folder
+  std::vector<std::string> paths;
+};
+int Update(const UpdateOptions& options);
+
+struct RemoveOptions {
+  std::string pack;
+  std::vector<std::string> names;
+};
+int Remove(const RemoveOptions& options);
 
 }  // namespace unzrp::zrp

@@ -1,6 +1,6 @@
 // zrp extract: unzrp's extraction run into a named folder, telling what it skips and why.
 #include <algorithm>
-#include <set>
+#include <vector>
 
 #include "extract/run_extraction.h"
 #include "extract/shown_text.h"
@@ -8,6 +8,7 @@
 #include "platform/files/output_folder.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
+#include "zrp/name_selection.h"
 #include "zrp/pack_input.h"
 #include "zrp/progress.h"
 
@@ -17,17 +18,11 @@ namespace {
 class Narration final : public ExtractionListener {
  public:
   Narration(const PackHeader& header, const ExtractOptions& options, Progress& progress)
-      : header_(header),
-        options_(options),
-        wanted_(options.names.begin(), options.names.end()),
-        progress_(progress) {}
+      : header_(header), options_(options), selection_(options.names), progress_(progress) {}
 
   bool Wanted(std::size_t entry) override {
     current_ = entry;
-    if (options_.names.empty()) return true;
-    if (!wanted_.contains(header_.names[entry])) return false;
-    found_.insert(header_.names[entry]);
-    return true;
+    return options_.names.empty() || selection_.Selects(header_.names[entry]);
   }
 
   void Written(std::size_t entry) override {
@@ -52,13 +47,12 @@ class Narration final : public ExtractionListener {
 
   std::size_t Current() const { return current_; }
   std::size_t SkippedCount() const { return skipped_; }
-  bool Found(const std::string& name) const { return found_.contains(name); }
+  std::vector<std::string> Missing() const { return selection_.Missing(); }
 
  private:
   const PackHeader& header_;
   const ExtractOptions& options_;
-  std::set<std::string> wanted_;
-  std::set<std::string> found_;
+  NameSelection selection_;
   Progress& progress_;
   std::size_t current_ = 0;
   std::size_t skipped_ = 0;
@@ -91,24 +85,16 @@ int Extract(const ExtractOptions& options) {
     progress.Clear();
     const std::size_t j = narration.Current();
     if (std::string_view(failure.what()) == READ_ERROR_MESSAGE) {
-      std::string what = "ends inside the data of entry " + std::to_string(j) + " " +
-                         Quoted(header.names[j]) + ", which needs " +
-                         std::to_string(DataSize(header, j)) + " bytes from offset " +
-                         std::to_string(DataStart(header, j));
-      if (pack->fileSize) what += "; the pack ends at " + std::to_string(*pack->fileSize);
-      Complain(options.pack, what);
+      Complain(options.pack, EndsInsideEntry(*pack, j));
     } else {
       Complain(narration.PathOf(j), reason);
     }
     return EXIT_FAILED;
   }
   bool missing = false;
-  for (const std::string& name :
-       std::set<std::string>(options.names.begin(), options.names.end())) {
-    if (!narration.Found(name)) {
-      Complain(name, "is not in the pack");
-      missing = true;
-    }
+  for (const std::string& name : narration.Missing()) {
+    Complain(name, "is not in the pack");
+    missing = true;
   }
   return narration.SkippedCount() == 0 && !missing ? EXIT_DONE : EXIT_PROBLEMS;
 }

@@ -37,6 +37,15 @@ std::int64_t DataStart(const PackHeader& header, std::size_t j) {
   return start;
 }
 
+std::string EndsInsideEntry(const PackInput& pack, std::size_t j) {
+  std::string what = "ends inside the data of entry " + std::to_string(j) + " " +
+                     Quoted(pack.header.names.at(j)) + ", which needs " +
+                     std::to_string(DataSize(pack.header, j)) + " bytes from offset " +
+                     std::to_string(DataStart(pack.header, j));
+  if (pack.fileSize) what += "; the pack ends at " + std::to_string(*pack.fileSize);
+  return what;
+}
+
 std::optional<PackInput> OpenPack(const std::string& path) {
   const std::optional<FileFacts> facts = ExamineFile(path);
   if (!facts) {

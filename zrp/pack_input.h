@@ -27,4 +27,7 @@ std::int64_t DataStart(const PackHeader& header, std::size_t j);
 // How many bytes of the pack entry j's data takes (none for a negative size).
 std::int64_t DataSize(const PackHeader& header, std::size_t j);
 
+// Why reading entry j's data failed: the pack ends inside it, with the figures that show it.
+std::string EndsInsideEntry(const PackInput& pack, std::size_t j);
+
 }  // namespace unzrp::zrp

@@ -22,16 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
-// What is in a folder, files and all, by name: no temporary file may be left beside a pack.
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::transform(fs::directory_iterator(folder), fs::directory_iterator(),
-                 std::back_inserter(names),
-                 [](const fs::directory_entry& item) { return Utf8(item.path().filename()); });
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 RunOptions StartedIn(const fs::path& folder) {
   RunOptions options;
   options.startFolder = folder.string();
@@ -104,7 +94,8 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
     const char* what;
     std::function<void(const fs::path& src)> make;
     std::vector<std::string> paths;
-    std::string err;  // after "zrp: "
+    std::string err;          // after "zrp: "
+    std::string dir = "src";  // -C
   } cases[] = {
       {"129 files",
        [](const fs::path& src) {
@@ -128,6 +119,11 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
        [](const fs::path& src) { WriteFile(src / PathFromUtf8("\xE2\x82\xAC.TXT"), ""); },
        {"."},
        "src/\xE2\x82\xAC.TXT: its name holds a character outside ISO 8859-1"},
+      {"a name that is not UTF-8",
+       [](const fs::path& src) { WriteFile(src / "CAF\xC9.TXT", ""); },
+       {"."},
+       // shown with the byte that is not UTF-8 escaped
+       R"(src/CAF\xc9.TXT: its name is not valid UTF-8)"},
       {"a backslash in a name",
        [](const fs::path& src) { WriteFile(src / "A\\B", ""); },
        {"."},
@@ -169,6 +165,30 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
        [](const fs::path& src) { WriteFile(src / "A", ""); },
        {"A", "./A"},
        "src/A: is given twice (also as src/A)"},
+      {"the same name composed and decomposed",
+       [](const fs::path& src) {
+         WriteFile(src / "CAF\xC3\x89", "");
+         WriteFile(src / "CAFE\xCC\x81", "");
+       },
+       {"."},
+       "src/CAF\xC3\x89: is given twice (also as src/CAFE\xCC\x81)"},
+      {"DIR a file, and PATH DIR itself",
+       [](const fs::path& src) { WriteFile(src / "F", ""); },
+       {"."},
+       "src/F: is DIR itself, a file: its name would be empty",
+       "src/F"},
+      {"a file named with a trailing separator",
+       [](const fs::path& src) { WriteFile(src / "F", ""); },
+       {"F/"},
+       "src/F/: is not a folder"},
+      {"a file named as its own folder's \".\"",
+       [](const fs::path& src) { WriteFile(src / "F", ""); },
+       {"F/."},
+       "src/F/.: is not a folder"},
+      {"an empty PATH",
+       [](const fs::path& src) { WriteFile(src / "F", ""); },
+       {""},
+       "\"\": an empty PATH names no file"},
   };
   for (const auto& c : cases) {
     TempFolder root;
@@ -177,7 +197,7 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
     const std::string old = PackBuilder{}.Add("OLD", "earlier pack").Bytes();
     WriteFile(root.Path() / "OLD.zrp", old);
     c.make(src);
-    std::vector<std::string> arguments = {"create", "-C", "src", "OLD.zrp"};
+    std::vector<std::string> arguments = {"create", "-C", c.dir, "OLD.zrp"};
     arguments.insert(arguments.end(), c.paths.begin(), c.paths.end());
     const RunResult run = Zrp(arguments, StartedIn(root.Path()));
     EXPECT_EQ(run.status, 2) << c.what;
@@ -185,6 +205,35 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
     EXPECT_EQ(run.err, "zrp: " + c.err + "\n") << c.what;
     EXPECT_EQ(ReadFile(root.Path() / "OLD.zrp"), old) << c.what;
     EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"OLD.zrp", "src"})) << c.what;
+  }
+}
+
+// A name a system keeps decomposed (E, then U+0301) is stored as the one ISO 8859-1 letter,
+// whether a folder walk finds it or a PATH names it.
+TEST(ZrpCreate, StoresNamesComposed) {
+  TempFolder root;
+  const fs::path src = root.Path() / "src";
+  fs::create_directories(src / "D");
+  WriteFile(src / "D" / "CAFE\xCC\x81.TXT", "walked");
+  WriteFile(src / "A\xCC\x8A\xE2\x84\xAB", "named");  // A and a ring; the Angstrom sign
+  const std::string pack = root / "made.zrp";
+  const RunResult run = Zrp({"create", "-C", src.string(), pack, "D", "A\xCC\x8A\xE2\x84\xAB"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string bytes = ReadFile(pack);
+  EXPECT_EQ(bytes.substr(514, 12), std::string("D\\CAF\xC9.TXT\0\0", 12));
+  EXPECT_EQ(bytes.substr(514 + 64, 3), std::string("\xC5\xC5\0", 3));
+}
+
+// A pack written into a folder it is made of is left out of that folder the next time, with a
+// note, as the one file a folder walk cannot mean.
+TEST(ZrpCreate, LeavesThePackOutOfAFolderItIsIn) {
+  TempFolder root;
+  WriteFile(root.Path() / "A", "a");
+  for (const char* note : {"", "zrp: SELF.zrp: left out: it is the pack being written\n"}) {
+    const RunResult run = Zrp({"create", "SELF.zrp", "."}, StartedIn(root.Path()));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, note);
+    EXPECT_EQ(Zrp({"list", root / "SELF.zrp"}).out, "0  1  A\n1 entry, 1 byte\n");
   }
 }
 

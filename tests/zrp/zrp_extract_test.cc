@@ -146,6 +146,62 @@ TEST_F(ZrpExtract, OnlyTheNamedEntriesAndVerboseNamesThem) {
   EXPECT_EQ(FilesIn(out_), (Files{{"A.TXT", "a"}, {"CAF\xC3\x89.TXT", "b"}}));
 }
 
+// A NAME finds its entry with "/" or "\\" between folders, whichever the pack stored.
+TEST_F(ZrpExtract, NamesMatchWithEitherSeparator) {
+  PackBuilder pack;
+  pack.Add("SND\\RAIN.RAW", "rain").Add("DOC/README", "doc").Add("OTHER", "not named");
+  pack.WriteTo(packPath_);
+  const RunResult run =
+      Zrp({"extract", "--mkdirs", "-C", out_.string(), packPath_, "SND/RAIN.RAW", "DOC\\README"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(FilesIn(out_), (Files{{"SND/RAIN.RAW", "rain"}, {"DOC/README", "doc"}}));
+}
+
+// -O: the selected entries' bytes in stored order on standard output, nothing else there, and no
+// file written; the statuses are extract's.
+TEST_F(ZrpExtract, ToStandardOutputWritesTheBytesAlone) {
+  PackBuilder pack;
+  pack.Add("A", "first;").Add("SND\\RAIN.RAW", Content(70000, 1)).Add("..\\UP", "third;");
+  pack.WriteTo(packPath_);
+  RunOptions inOut;
+  inOut.startFolder = out_.string();
+  const struct {
+    std::vector<std::string> names;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{}, 0, "first;" + Content(70000, 1) + "third;", ""},
+      {{"../UP", "A"}, 0, "first;third;", ""},
+      {{"SND/RAIN.RAW", "NOPE"}, 1, Content(70000, 1), "zrp: NOPE: is not in the pack\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* flag : {"-O", "--to-stdout"}) {
+      std::vector<std::string> arguments = {"extract", flag, packPath_};
+      arguments.insert(arguments.end(), c.names.begin(), c.names.end());
+      const RunResult run = Zrp(arguments, inOut);
+      EXPECT_EQ(run.status, c.status) << flag;
+      EXPECT_EQ(run.out, c.out) << flag;
+      EXPECT_EQ(run.err, c.err) << flag;
+    }
+  }
+  EXPECT_EQ(FilesIn(out_), Files{});
+
+  RunOptions full;
+  full.argv = {"/bin/sh", "-c", R"(exec "$0" extract -O "$1" >/dev/full)", ZRP_BINARY, packPath_};
+  const RunResult failed = RunProgram(full);
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.err, "zrp: standard output: No space left on device\n");
+
+  WriteFile(packPath_, pack.Bytes().substr(0, 9478 + 6 + 5000));
+  const RunResult cut = Zrp({"extract", "-O", packPath_});
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_EQ(cut.out, "first;" + Content(4096, 1));
+  EXPECT_EQ(cut.err, "zrp: " + packPath_ +
+                         ": ends inside the data of entry 1 \"SND\\RAIN.RAW\", which needs 70000 "
+                         "bytes from offset 9484; the pack ends at 14484\n");
+}
+
 TEST_F(ZrpExtract, CutPackKeepsWholeChunksAndFails) {
   PackBuilder pack;
   pack.Add("E0", Content(10, 0)).Add("E1", Content(9000, 1)).Add("E2", "never");

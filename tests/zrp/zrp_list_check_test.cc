@@ -117,24 +117,41 @@ TEST(ZrpCheck, ReadsThroughAPackWhoseSizeCannotBeTold) {
             "/dev/stdin: 2 entries, 1 problem: unzrp does not write every entry whole\n");
 }
 
+// Usage errors in zrp's own words, each naming what is wrong, with the hint of the command.
 TEST(ZrpCommandLine, UsageErrorsAreOneLineAndAHint) {
+  const std::string commands = "(commands: list, check, extract, create, update, remove)";
   const struct {
     std::vector<std::string> arguments;
-    std::string err;
+    std::string error;
+    std::string hint;  // the command whose --help is hinted at
   } cases[] = {
-      {{}, "zrp: A subcommand is required\nTry 'zrp --help' for more information.\n"},
-      {{"list"}, "zrp: PACK is required\nTry 'zrp list --help' for more information.\n"},
-      {{"create", "p.zrp"},
-       "zrp: PATH is required\nTry 'zrp create --help' for more information.\n"},
-      {{"extract", "--bogus", "p.zrp"},
-       "zrp: The following argument was not expected: --bogus\nTry 'zrp extract --help' for more "
-       "information.\n"},
+      {{}, "a command is required " + commands, ""},
+      {{"lst", "x"}, "'lst' is not a command " + commands, ""},
+      {{"help", "lst"}, "'lst' is not a command " + commands, ""},
+      {{"-V"}, "'-V' is not an option of zrp", ""},
+      {{"--version", "extra"}, "--version takes no other argument: 'extra'", ""},
+      {{"--version", "list", "p.zrp"}, "--version takes no other argument: 'list'", " list"},
+      {{"list"}, "PACK is required", " list"},
+      {{"list", "a.zrp", "b.zrp"}, "unexpected argument 'b.zrp'", " list"},
+      {{"list", "--json=yes please", "p.zrp"}, "--json takes no value", " list"},
+      {{"create", "p.zrp"}, "PATH is required", " create"},
+      {{"remove", "p.zrp"}, "NAME is required", " remove"},
+      {{"extract", "--bogus", "p.zrp"}, "'--bogus' is not an option of zrp extract", " extract"},
+      {{"extract", "--bogus"}, "'--bogus' is not an option of zrp extract", " extract"},
+      {{"extract", "-C", "a", "-C", "b", "p.zrp"}, "-C is given more than once", " extract"},
+      {{"update", "-C", "a", "p.zrp", "x", "-C", "b"}, "-C is given more than once", " update"},
+      {{"extract", "-v", "-v", "p.zrp"}, "-v is given more than once", " extract"},
+      {{"extract", "p.zrp", "-C"}, "-C needs FOLDER", " extract"},
+      {{"extract", "-O", "--mkdirs", "p.zrp"},
+       "-O writes no file: it takes no --mkdirs",
+       " extract"},
   };
   for (const auto& c : cases) {
     const RunResult run = Zrp(c.arguments);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, 2) << c.error;
+    EXPECT_EQ(run.out, "") << c.error;
+    EXPECT_EQ(run.err,
+              "zrp: " + c.error + "\nTry 'zrp" + c.hint + " --help' for more information.\n");
   }
 }
 
@@ -149,6 +166,12 @@ TEST(ZrpCommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("zrp ", 0), 0U);
   EXPECT_EQ(help.err + createHelp.err + version.err, "");
+  // zrp help [COMMAND] is --help by another name.
+  EXPECT_EQ(Zrp({"help"}).out, help.out);
+  const RunResult updateHelp = Zrp({"help", "update"});
+  EXPECT_EQ(updateHelp.status, 0);
+  EXPECT_EQ(updateHelp.out, Zrp({"update", "--help"}).out);
+  EXPECT_NE(updateHelp.out.find("Usage: zrp update [OPTIONS] PACK PATH..."), std::string::npos);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(ZrpShownNames, NoNameReachesTheStreamsRaw) {
       {{"list", "--bogus\x1b[2J", pack},
        2,
        "",
-       "zrp: The following argument was not expected: --bogus\\x1b[2J\n"
+       "zrp: '--bogus\\x1b[2J' is not an option of zrp list\n"
        "Try 'zrp list --help' for more information.\n"},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real zrp.exe under Wine: a round trip of a folder with a subfolder and an ISO 8859-1 name,
-# whose path holds a character outside the ANSI code page, and the Windows-only refusals of
-# extract. The native zrp and unzrp tell what the right bytes are.
+# whose path holds a character outside the ANSI code page, update and remove of that pack, and
+# the Windows-only refusals of extract. The native zrp and unzrp tell what the right bytes are.
 #
 #   tests/zrp_windows_test.sh ZRP_EXE HOST_BUILD SCRATCH
 # ZRP_EXE is the Windows program; HOST_BUILD a native build holding zrp and unzrp; SCRATCH an
@@ -65,6 +65,36 @@ Zrp extract --mkdirs -C "$(WindowsPath "$scratch/by-zrp-é")" "$(WindowsPath "$s
 Expect "extract" 0 ""
 mkdir -p "$scratch/by-zrp-é/EMPTY-FOLDER"
 diff -r "$src" "$scratch/by-zrp-é" >/dev/null || Fail "extract: $(diff -r "$src" "$scratch/by-zrp-é" | head -3)"
+
+echo "zrp.exe: update and remove"
+# The same changes by both programs, each on a copy of the pack: the same bytes.
+cp "$scratch/made.zrp" "$scratch/updated.zrp"
+cp "$scratch/native.zrp" "$scratch/updated-native.zrp"
+head -c 7000 /dev/urandom >"$src/SND/RAIN.RAW"
+printf 'new\n' >"$src/NEW.TXT"
+Zrp update -C "$(WindowsPath "$src")" "$(WindowsPath "$scratch/updated.zrp")" 'SND\RAIN.RAW' NEW.TXT
+Expect "update" 0 ""
+"$host/zrp" update -C "$src" "$scratch/updated-native.zrp" SND/RAIN.RAW NEW.TXT
+cmp -s "$scratch/updated.zrp" "$scratch/updated-native.zrp" ||
+  Fail "update: not the bytes the native zrp writes"
+"$host/zrp" extract -O "$scratch/updated.zrp" SND/RAIN.RAW | cmp -s - "$src/SND/RAIN.RAW" ||
+  Fail "update: the entry does not hold the new file"
+Zrp extract -O "$(WindowsPath "$scratch/updated.zrp")" 'SND/RAIN.RAW' README.TXT
+Expect "extract -O" 0 ""
+# In stored order, whatever the order of the NAMEs.
+cat "$src/README.TXT" "$src/SND/RAIN.RAW" | cmp -s - "$scratch/out" || Fail "extract -O: other bytes"
+cp "$scratch/updated.zrp" "$scratch/before-remove.zrp"
+Zrp remove "$(WindowsPath "$scratch/updated.zrp")" NEW.TXT NOPE
+Expect "remove of a missing name" 2 "zrp: NOPE: is not in the pack
+"
+cmp -s "$scratch/updated.zrp" "$scratch/before-remove.zrp" || Fail "remove of a missing name: the pack changed"
+Zrp remove "$(WindowsPath "$scratch/updated.zrp")" NEW.TXT 'SND/DEEP/X.BIN'
+Expect "remove" 0 ""
+"$host/zrp" remove "$scratch/updated-native.zrp" NEW.TXT 'SND\DEEP\X.BIN'
+cmp -s "$scratch/updated.zrp" "$scratch/updated-native.zrp" ||
+  Fail "remove: not the bytes the native zrp writes"
+[ "$(ls -A "$scratch" | grep -c '\.tmp$')" = 0 ] || Fail "update and remove: a temporary file is left"
+rm "$src/NEW.TXT"
 
 echo "zrp.exe: the Windows-only refusals"
 mkdir -p "$scratch/odd" "$scratch/odd-out"

@@ -1,0 +1,63 @@
+// zrp extract -O: the bytes of the selected entries, in stored order, on standard output and
+// nothing else there. No file is written, so no name is refused, and the pack is read only as
+// far as the last selected entry.
+#include <vector>
+
+#include "extract/run_extraction.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/standard_output.h"
+#include "zrp/commands.h"
+#include "zrp/messages.h"
+#include "zrp/name_selection.h"
+#include "zrp/pack_input.h"
+#include "zrp/progress.h"
+
+namespace unzrp::zrp {
+
+int ExtractToStandardOutput(const ExtractOptions& options) {
+  std::optional<PackInput> pack = OpenPack(options.pack);
+  if (!pack) return EXIT_FAILED;
+  const PackHeader& header = pack->header;
+  NameSelection selection(options.names);
+  std::vector<bool> selected(header.entryCount);
+  std::size_t end = 0;  // one past the last selected entry
+  std::int64_t total = 0;
+  for (std::size_t j = 0; j < header.entryCount; ++j) {
+    selected[j] = options.names.empty() || selection.Selects(header.names[j]);
+    if (selected[j]) {
+      end = j + 1;
+      total += DataSize(header, j);
+    }
+  }
+  const std::unique_ptr<OutputStream> output = OpenStandardOutput();
+  if (!output) {
+    Complain("standard output", LastErrorText());
+    return EXIT_FAILED;
+  }
+  Progress progress(total);
+  std::size_t j = 0;
+  try {
+    for (; j < end; ++j) {
+      if (selected[j]) {
+        CopyCounted(*pack->file, *output, DataSize(header, j), progress);
+      } else {
+        PassOverEntry(*pack->file, DataSize(header, j));
+      }
+    }
+    output->Close();
+  } catch (const StreamError& failure) {
+    const std::string reason = LastErrorText();
+    progress.Clear();
+    if (std::string_view(failure.what()) == READ_ERROR_MESSAGE) {
+      Complain(options.pack, EndsInsideEntry(*pack, j));
+    } else {
+      Complain("standard output", reason);
+    }
+    return EXIT_FAILED;
+  }
+  const std::vector<std::string> missing = selection.Missing();
+  for (const std::string& name : missing) Complain(name, "is not in the pack");
+  return missing.empty() ? EXIT_DONE : EXIT_PROBLEMS;
+}
+
+}  // namespace unzrp::zrp

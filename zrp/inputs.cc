@@ -1,0 +1,264 @@
+#include "zrp/inputs.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <string_view>
+#include <tuple>
+
+#include "pack/pack_header.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/name_rules.h"
+#include "zrp/messages.h"
+#include "zrp/name_composition.h"
+
+namespace unzrp::zrp {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return {text.begin(), text.end()};
+}
+
+fs::path PathFromUtf8(const std::string& text) { return std::u8string(text.begin(), text.end()); }
+
+// What separates a path's components: "/", and the system's own separator where it has another
+// ("\" on Windows).
+constexpr std::array<fs::path::value_type, 2> SEPARATOR_CHARACTERS{'/',
+                                                                   fs::path::preferred_separator};
+constexpr std::basic_string_view<fs::path::value_type> SEPARATORS(SEPARATOR_CHARACTERS.data(), 2);
+constexpr std::array<char, 2> SEPARATOR_BYTES{'/',
+                                              static_cast<char>(fs::path::preferred_separator)};
+constexpr std::string_view SEPARATORS_UTF8(SEPARATOR_BYTES.data(), 2);
+
+// Why the extraction would never write a file of these components; empty when it would.
+std::string RefusalOf(const std::vector<std::string>& components) {
+  for (const std::string& component : components) {
+    const std::string refusal = ComponentRefusal(component);
+    if (!refusal.empty()) return "the component " + Quoted(component) + " " + refusal;
+  }
+  return {};
+}
+
+struct IdOrder {
+  bool operator()(const FileId& a, const FileId& b) const {
+    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+  }
+};
+
+class Gathering {
+ public:
+  // `base` is DIR's absolute path.
+  Gathering(std::string folder, const fs::path& base, std::optional<FileId> pack)
+      : folder_(std::move(folder)),
+        base_(base.lexically_normal()),
+        basePath_(Utf8(base_)),
+        pack_(pack) {}
+
+  void AddArgument(const std::string& argument) {
+    if (argument.empty()) {
+      Refuse(Quoted(argument), "an empty PATH names no file");
+      return;
+    }
+    std::vector<std::string> components;
+    if (!SimpleComponents(argument, components)) {
+      const fs::path given = PathFromUtf8(argument);
+      const fs::path full = (given.is_absolute() ? given : base_ / given).lexically_normal();
+      const fs::path relative = full.lexically_relative(base_);
+      if (relative.empty() || *relative.begin() == "..") {
+        Refuse(argument,
+               "is outside " + (folder_.empty() ? std::string("the current folder") : folder_));
+        return;
+      }
+      components.clear();
+      for (const fs::path& part : relative) {
+        if (!part.empty() && part != ".") components.push_back(Utf8(part));
+      }
+    }
+    Node node = std::accumulate(
+        components.begin(), components.end(), Node{basePath_, {}, folder_},
+        [](const Node& parent, const std::string& name) { return Child(parent, name); });
+    node.named = true;
+    // "A/" and "A/." name a folder, whatever the system makes of a file named so.
+    const std::string_view last = std::string_view(argument).substr(
+        std::min(argument.size(), argument.find_last_of(SEPARATORS_UTF8) + 1));
+    node.folderAsked = last.size() < argument.size() && (last.empty() || last == ".");
+    if (node.folderAsked) node.display = PathInFolder(folder_, argument);
+    Add(node);
+  }
+
+  bool Refused() const { return refused_; }
+  std::vector<Input>& Inputs() { return inputs_; }
+
+ private:
+  // The components of a relative path that names no "..", no root and no drive, as most do:
+  // those need no resolution against DIR. False for any other path.
+  static bool SimpleComponents(const std::string& path, std::vector<std::string>& components) {
+    if (path.empty() || fs::path(PathFromUtf8(path)).has_root_name() ||
+        path.find_first_of(SEPARATORS_UTF8) == 0) {
+      return false;
+    }
+    std::string_view rest = path;
+    for (;;) {
+      const std::size_t separator = rest.find_first_of(SEPARATORS_UTF8);
+      const std::string_view component = rest.substr(0, separator);
+      if (component == "..") return false;
+      if (!component.empty() && component != ".") components.emplace_back(component);
+      if (separator == std::string_view::npos) return true;
+      rest.remove_prefix(separator + 1);
+    }
+  }
+
+  // A file or folder beneath the base folder.
+  struct Node {
+    std::string path;                     // UTF-8
+    std::vector<std::string> components;  // of its path relative to the base folder
+    std::string display;                  // as messages name it: DIR/relative path
+    bool named = false;                   // by a PATH, rather than found in a folder
+    bool folderAsked = false;             // by a PATH that ends in a separator
+  };
+
+  static Node Child(const Node& parent, const std::string& name) {
+    const bool rooted = !parent.path.empty() && parent.path.back() == '/';  // "/", "C:/"
+    Node child{parent.path + (rooted ? "" : "/") + name, parent.components,
+               PathInFolder(parent.display, name)};
+    child.components.push_back(name);
+    return child;
+  }
+
+  void Refuse(const std::string& display, const std::string& reason) {
+    Complain(display, reason);
+    refused_ = true;
+  }
+
+  void Add(const Node& node) {
+    const std::string display = node.display.empty() ? "." : node.display;
+    const std::optional<FileFacts> facts = ExamineFile(node.path);
+    if (!facts) {
+      Refuse(display, LastErrorText());
+    } else if (facts->kind == FileKind::FOLDER) {
+      AddFolder(node, display, facts->id);
+    } else if (node.folderAsked) {
+      Refuse(display, "is not a folder");
+    } else if (facts->kind == FileKind::REGULAR) {
+      AddFile(node, display, *facts);
+    } else {
+      Refuse(display, "is neither a regular file nor a folder");
+    }
+  }
+
+  void AddFolder(const Node& node, const std::string& display, const FileId& id) {
+    const auto [seen, isNew] = folders_.emplace(id, display);
+    if (!isNew) {
+      Refuse(display,
+             "is a folder reached twice, through a link (it is also " + seen->second + ")");
+      return;
+    }
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator item(PathFromUtf8(node.path), error), end; !error && item != end;
+         item.increment(error)) {
+      // The text after the last separator, not filename(): on Windows a name that holds a ":"
+      // would be read as a drive.
+      const auto& native = item->path().native();
+      const std::size_t separator = native.find_last_of(SEPARATORS);
+      names.push_back(Utf8(fs::path(native.substr(separator + 1))));
+    }
+    if (error) {
+      Refuse(display, error.message());
+      return;
+    }
+    std::sort(names.begin(), names.end());  // byte order, so the same inputs give the same pack
+    for (const std::string& name : names) {
+      // Windows reads some names as another file's ("... " as the folder itself): refused
+      // before the system is asked about them.
+      if (const std::string refusal = ComponentRefusal(name); !refusal.empty()) {
+        Refuse(PathInFolder(node.display, name),
+               "its name would never be extracted: it " + refusal);
+      } else {
+        Add(Child(node, name));
+      }
+    }
+  }
+
+  void AddFile(const Node& node, const std::string& display, const FileFacts& facts) {
+    if (pack_ && facts.id == *pack_) {
+      // Found in a folder, the pack is left out, as the one file a walk cannot mean; named, it
+      // is a mistake to be told.
+      if (node.named) {
+        Refuse(display, "is the pack being written");
+      } else {
+        Complain(display, "left out: it is the pack being written");
+      }
+      return;
+    }
+    if (node.components.empty()) {
+      Refuse(display, "is DIR itself, a file: its name would be empty");
+      return;
+    }
+    std::vector<std::string> components;
+    std::string name;
+    for (const std::string& component : node.components) {
+      if (component.find('\\') != std::string::npos) {
+        Refuse(display, "holds a backslash, which a pack reads as a folder separator");
+        return;
+      }
+      std::optional<std::string> composed = ComposedName(component);
+      if (!composed) {
+        Refuse(display, "its name is not valid UTF-8");
+        return;
+      }
+      if (!name.empty()) name += '\\';
+      name += *composed;
+      components.push_back(std::move(*composed));
+    }
+    const std::optional<std::string> encoded = EncodeName(name);
+    if (!encoded) {
+      Refuse(display, "its name holds a character outside ISO 8859-1");
+    } else if (encoded->size() > NAME_BYTES) {
+      Refuse(display, "its name takes " + std::to_string(encoded->size()) +
+                          " bytes, more than the " + std::to_string(NAME_BYTES) + " a pack stores");
+    } else if (const std::string refusal = RefusalOf(components); !refusal.empty()) {
+      Refuse(display, "its name would never be extracted: " + refusal);
+    } else if (facts.size > INT32_MAX) {
+      Refuse(display,
+             "is " + std::to_string(facts.size) + " bytes; a pack stores files of less than 2 GiB");
+    } else if (const auto [first, isNew] = names_.emplace(name, display); !isNew) {
+      Refuse(display, "is given twice (also as " + first->second + ")");
+    } else {
+      inputs_.push_back({name, node.path, display, facts.size});
+    }
+  }
+
+  std::string folder_;
+  fs::path base_;
+  std::string basePath_;  // UTF-8
+  std::optional<FileId> pack_;
+  std::map<FileId, std::string, IdOrder> folders_;
+  std::map<std::string, std::string> names_;
+  std::vector<Input> inputs_;
+  bool refused_ = false;
+};
+
+}  // namespace
+
+std::optional<std::vector<Input>> GatherInputs(const std::string& folder,
+                                               const std::vector<std::string>& paths,
+                                               std::optional<FileId> pack) {
+  std::error_code error;
+  const fs::path base = fs::absolute(PathFromUtf8(folder.empty() ? "." : folder), error);
+  if (error) {
+    Complain("the current folder", error.message());
+    return std::nullopt;
+  }
+  Gathering gathering(folder, base, pack);
+  for (const std::string& path : paths) gathering.AddArgument(path);
+  if (gathering.Refused()) return std::nullopt;
+  return std::move(gathering.Inputs());
+}
+
+}  // namespace unzrp::zrp

@@ -1,0 +1,31 @@
+// The files that zrp create and zrp update store, gathered from PATHs relative to DIR, each with
+// the name it is stored under: relative to DIR, "\" between folders. Folders are taken whole, in
+// byte order of names, so the same inputs always give the same entries; links are followed.
+//
+// Everything a pack cannot hold, or that unzrp would never extract, is refused on standard error,
+// naming the culprit; gathering goes on, so that every refusal is told at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_stream.h"
+
+namespace unzrp::zrp {
+
+struct Input {
+  std::string name;     // as stored: UTF-8, "\" between folders
+  std::string path;     // to open, UTF-8
+  std::string display;  // in messages
+  std::int64_t size = 0;
+};
+
+// The inputs the PATHs name, in their order; none when any is refused. `folder` is DIR (empty:
+// the current folder); `pack` is the file the pack is written over, if there is one.
+std::optional<std::vector<Input>> GatherInputs(const std::string& folder,
+                                               const std::vector<std::string>& paths,
+                                               std::optional<FileId> pack);
+
+}  // namespace unzrp::zrp

@@ -1,0 +1,105 @@
+#include "zrp/pack_output.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "extract/run_extraction.h"
+#include "pack/pack_writer.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/replacing_file.h"
+#include "zrp/messages.h"
+#include "zrp/progress.h"
+
+namespace unzrp::zrp {
+namespace {
+
+// A read that fails in a file that was whole when it was examined: it changed, or the disk failed.
+bool IsReadFailure(const StreamError& failure) {
+  return std::string_view(failure.what()) == READ_ERROR_MESSAGE;
+}
+
+class Writing {
+ public:
+  Writing(ReplacingFile& pack, std::optional<PackInput>& earlier, Progress& progress)
+      : pack_(pack), earlier_(earlier), progress_(progress) {}
+
+  // False, with the culprit told, when an input cannot be read whole. A write failure throws.
+  bool Append(const std::string& packPath, const OutputEntry& entry) {
+    try {
+      if (entry.input == nullptr) {
+        CopyFromEarlier(entry);
+      } else if (!pack_.AppendFile(entry.input->path, entry.input->size,
+                                   [this](std::int64_t n) { progress_.Count(n); })) {
+        const std::string reason = LastErrorText();
+        progress_.Clear();
+        Complain(entry.input->display, reason);
+        return false;
+      }
+    } catch (const StreamError& failure) {
+      if (!IsReadFailure(failure)) throw;
+      progress_.Clear();
+      const std::string size = std::to_string(std::max<std::int32_t>(entry.size, 0));
+      if (entry.input == nullptr) {
+        Complain(packPath, "ended before the " + size + " bytes of " + Quoted(entry.name) +
+                               " were read (it changed, or a read failed)");
+      } else {
+        Complain(entry.input->display,
+                 "ended before its " + size + " bytes were read (it changed, or a read failed)");
+      }
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void CopyFromEarlier(const OutputEntry& entry) {
+    InputStream& earlier = *earlier_->file;
+    PassOverEntry(earlier, entry.earlierStart - earlierAt_);
+    const std::int64_t size = std::max<std::int32_t>(entry.size, 0);
+    CopyCounted(earlier, pack_.Output(), size, progress_);
+    earlierAt_ = entry.earlierStart + size;
+  }
+
+  ReplacingFile& pack_;
+  std::optional<PackInput>& earlier_;
+  Progress& progress_;
+  std::int64_t earlierAt_ = static_cast<std::int64_t>(HEADER_BYTES);
+};
+
+}  // namespace
+
+bool WritePack(const std::string& packPath, const std::vector<OutputEntry>& entries,
+               std::optional<PackInput> earlier) {
+  PackHeader header;
+  std::int64_t total = 0;
+  for (const OutputEntry& entry : entries) {
+    AppendEntry(header, entry.name, entry.size);
+    total += std::max<std::int32_t>(entry.size, 0);
+  }
+  OpenedReplacement pack = OpenReplacingFile(packPath);
+  if (!pack.file) {
+    Complain(packPath, pack.reason);
+    return false;
+  }
+  Progress progress(total);
+  Writing writing(*pack.file, earlier, progress);
+  try {
+    const auto headerBytes = HeaderBytes(header);
+    pack.file->Output().WriteBytes(headerBytes.data(),
+                                   static_cast<std::int64_t>(headerBytes.size()));
+    if (!std::all_of(entries.begin(), entries.end(),
+                     [&](const OutputEntry& entry) { return writing.Append(packPath, entry); })) {
+      return false;
+    }
+    earlier.reset();
+    pack.file->Replace();
+  } catch (const StreamError&) {
+    const std::string reason = LastErrorText();
+    progress.Clear();
+    Complain(packPath, reason);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace unzrp::zrp

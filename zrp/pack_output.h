@@ -1,0 +1,32 @@
+// The pack that create, update and remove write: the header of the entries in their order,
+// chained from HEADER_BYTES as the pack writer chains them, then each entry's data, from a
+// gathered input or from the pack being rewritten. It goes to a replacing file
+// (platform/files/replacing_file.h), which takes PACK's place only once whole: a failure leaves
+// an earlier PACK as it was, and no partial file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zrp/inputs.h"
+#include "zrp/pack_input.h"
+
+namespace unzrp::zrp {
+
+struct OutputEntry {
+  std::string name;               // UTF-8, as stored
+  std::int32_t size = 0;          // as the header stores it
+  const Input* input = nullptr;   // the data is this file's; otherwise the earlier pack's
+  std::int64_t earlierStart = 0;  // where the data starts in the earlier pack
+};
+
+// Writes `entries` to `packPath`; false, with the reason told, when the pack could not be written
+// whole. Data not from an input is copied from `earlier`, which stands where OpenPack leaves it
+// and is read strictly forward: such entries come in the order of their data there. It is closed
+// before PACK is replaced, so that PACK may be its file.
+bool WritePack(const std::string& packPath, const std::vector<OutputEntry>& entries,
+               std::optional<PackInput> earlier = std::nullopt);
+
+}  // namespace unzrp::zrp

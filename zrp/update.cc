@@ -1,0 +1,53 @@
+// zrp update: files and folders into an existing pack. Each input replaces every entry of its
+// name where it stands, or is appended when the pack has none; every other entry keeps its place
+// and its bytes.
+#include <map>
+#include <set>
+
+#include "zrp/commands.h"
+#include "zrp/inputs.h"
+#include "zrp/messages.h"
+#include "zrp/name_selection.h"
+#include "zrp/rewrite.h"
+
+namespace unzrp::zrp {
+
+int Update(const UpdateOptions& options) {
+  std::optional<PackInput> pack = OpenPackToRewrite(options.pack);
+  if (!pack) return EXIT_FAILED;
+  const PackHeader& header = pack->header;
+  const std::optional<std::vector<Input>> inputs =
+      GatherInputs(options.folder, options.paths, pack->file->Id());
+  if (!inputs) return EXIT_FAILED;
+
+  // An input's name holds "\" only between folders, so no two inputs are blind to each other.
+  std::map<std::string, const Input*> byName;
+  for (const Input& input : *inputs) byName.emplace(SeparatorBlind(input.name), &input);
+  std::set<const Input*> replacing;
+  std::vector<OutputEntry> entries;
+  for (std::size_t j = 0; j < header.entryCount; ++j) {
+    const auto found = byName.find(SeparatorBlind(header.names[j]));
+    if (found == byName.end()) {
+      entries.push_back(KeptEntry(header, j));
+    } else {
+      // The stored spelling stays: the entry is the same, its data new.
+      const Input& input = *found->second;
+      entries.push_back({header.names[j], static_cast<std::int32_t>(input.size), &input});
+      replacing.insert(&input);
+    }
+  }
+  for (const Input& input : *inputs) {
+    if (!replacing.contains(&input)) {
+      entries.push_back({input.name, static_cast<std::int32_t>(input.size), &input});
+    }
+  }
+  if (entries.size() > SIZE_SLOTS) {
+    Complain(options.pack, "it would hold " + std::to_string(entries.size()) +
+                               " entries, more than the " + std::to_string(SIZE_SLOTS) +
+                               " a pack holds");
+    return EXIT_FAILED;
+  }
+  return RewritePack(options.pack, std::move(*pack), entries);
+}
+
+}  // namespace unzrp::zrp

@@ -5,6 +5,7 @@
 // ordinary condition. Reading throws StreamError with the fixed message.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,11 +15,13 @@
 namespace unzrp {
 
 // Which file an open stream is on, so that the run never truncates the pack it is reading,
-// whatever name (or hard link) leads to it.
+// whatever name (or hard link) leads to it. On Windows the file's id on its volume is 128 bits
+// wide (ReFS needs them all): inode holds its low half and inodeHigh its high half.
 struct FileId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  bool operator==(const FileId&) const = default;
+  std::uint64_t inodeHigh = 0;
+  auto operator<=>(const FileId&) const = default;
 };
 
 class InputFile : public InputStream {

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "platform/process/command_line.h"
 #include "platform/text/wide_text_windows.h"
 #include "tests/pack_builder.h"
 #include "tests/temp_folder.h"
@@ -25,6 +27,26 @@ TEST(WindowsStartUp, WorkingDirectoryBecomesTheProgramsFolder) {
   fs::current_path(before);
   EXPECT_TRUE(fs::equivalent(PathFromUtf8(reported), started.Path())) << reported;
   EXPECT_TRUE(fs::equivalent(now, UNZRP_TEST_BINARY_FOLDER)) << now;
+}
+
+// Once the program has started, a DLL beside it is not loaded by name: the search is System32
+// alone, for unzrp (StartUp) and for zrp (StartCommandLine) alike. Between the two the search is
+// put back as Windows has it, which takes the program's folder first: the control.
+TEST(WindowsStartUp, DllsBesideTheProgramAreNotLoadedByName) {
+  const fs::path before = fs::current_path();
+  const std::pair<const char*, void (*)()> starts[] = {
+      {"StartUp", [] { StartUp(); }}, {"StartCommandLine", [] { StartCommandLine(0, nullptr); }}};
+  for (const auto& [name, start] : starts) {
+    ASSERT_NE(::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS), 0);
+    const HMODULE control = ::LoadLibraryW(L"" UNZRP_PLANTED_LIBRARY);
+    EXPECT_NE(control, nullptr) << "the planted DLL is not found even as Windows searches";
+    if (control != nullptr) ::FreeLibrary(control);
+    start();
+    const HMODULE planted = ::LoadLibraryW(L"" UNZRP_PLANTED_LIBRARY);
+    EXPECT_EQ(planted, nullptr) << name;
+    if (planted != nullptr) ::FreeLibrary(planted);
+  }
+  fs::current_path(before);
 }
 
 // Starts a command detached, with no standard handles at all (as a program started from a

@@ -17,9 +17,10 @@ import xml.etree.ElementTree as ElementTree
 CASE, UNZRP, ZRP, VERSION, LICENSE, OBJDUMP = sys.argv[1:7]
 PROGRAMS = {"unzrp.exe": UNZRP, "zrp.exe": ZRP}
 
-# The DLLs a program of ours may import: parts of every Windows 10 and 11, loaded from System32.
-# msvcrt.dll is the C runtime mingw-w64 builds against; the C++ runtime and the threads library
-# are linked in, so no DLL of the toolchain's may appear.
+# The DLLs a program of ours may import: parts of every Windows 10 and 11, which Windows takes
+# from System32 whatever the search (they are known DLLs), or for comctl32 from the side-by-side
+# store the manifest names. msvcrt.dll is the C runtime mingw-w64 builds against; the C++ runtime
+# and the threads library are linked in, so no DLL of the toolchain's may appear.
 SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
                "msvcrt.dll", "ntdll.dll", "ole32.dll", "oleaut32.dll", "shell32.dll",
                "shlwapi.dll", "user32.dll"}

@@ -5,10 +5,10 @@
 // ordinary condition. Reading throws StreamError with the fixed message.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "pack/stream.h"
 
@@ -21,7 +21,11 @@ struct FileId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t inodeHigh = 0;
-  auto operator<=>(const FileId&) const = default;
+  bool operator==(const FileId&) const = default;
+  bool operator<(const FileId& other) const {  // an order for maps of files
+    return std::tie(device, inode, inodeHigh) <
+           std::tie(other.device, other.inode, other.inodeHigh);
+  }
 };
 
 class InputFile : public InputStream {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Windows release under Wine, as a user has it: the installer run silently installs what
-# the zip holds into the user's programs folder, with a Start menu shortcut and an entry in
-# Apps & features; the program starts from the shortcut; the uninstaller, run as Apps &
-# features runs it, leaves nothing of what was installed. Then the same into a folder of the
-# user's choosing, where a file of the user's stays, with its folders.
+# The Windows release under Wine, as a user has it: the installer, which asks for no
+# administrator, run silently installs what the zip holds into the user's programs folder, with
+# a Start menu shortcut and an entry in Apps & features; the program starts as the shortcut
+# starts it; the uninstaller, run as Apps & features runs it, leaves nothing of what was
+# installed. Then the same into a folder of the user's choosing, where a file of the user's
+# stays, with its folders.
 #
 #   tests/packaging/windows_installer_test.sh SETUP_EXE ZIP VERSION SCRATCH
 # SETUP_EXE and ZIP are what cpack made in the cross build; SCRATCH an empty folder.
@@ -144,6 +145,13 @@ Uninstall() {
   done
   Fail "the uninstaller has not deleted the uninstall key within 60 s"
 }
+
+# Wine has no administrators to ask for; what Windows would do is in the manifest. Without
+# requestedExecutionLevel, Windows would take a program named "setup" for an installer that
+# needs an administrator.
+manifest=$(wrestool -x --raw --type=24 "$setup")
+grep -q '<requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
+  Fail "the installer's manifest does not run it as the user who starts it: $manifest"
 
 programs=$(UnixPath "$local_data\\Programs")
 [ ! -e "$programs" ] || Fail "a fresh prefix already has $programs: the test cannot tell what the installer made"

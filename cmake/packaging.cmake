@@ -1,4 +1,4 @@
-# `cpack -G DEB` makes two packages with computed dependencies: unzrp, the program, which runs
+# On Linux, `cpack -G DEB` makes two packages with computed dependencies: unzrp, the program, which runs
 # with console dialogs alone, and unzrp-gtk, its desktop dialogs, which needs GTK. The program
 # only recommends its dialogs, so a server can install it without GTK. scripts/package-check
 # builds them and holds them to lintian; the README's Packaging section lists what it still says.
@@ -7,10 +7,32 @@ set(CPACK_PACKAGE_VENDOR "unzrp developers")
 # An address of the reserved top-level domain .invalid: no mail host is named.
 set(UNZRP_CONTACT "unzrp developers <unzrp@users.invalid>")
 set(CPACK_PACKAGE_CONTACT "${UNZRP_CONTACT}")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_UNZRP_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_strip.cmake)
+
+if(UNIX)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
+
+# For Windows, `cpack` makes the release: unzrp-VERSION-win64.zip, the programs with the README
+# and the license, to unpack anywhere and run; and from the same files, once the zip is made,
+# the installer unzrp-VERSION-win64-setup.exe (cmake/nsis_installer.cmake).
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME unzrp-${PROJECT_VERSION}-win64)
+  find_program(UNZRP_MAKENSIS makensis)
+  if(NOT UNZRP_MAKENSIS)
+    message(STATUS "makensis not found (Debian: nsis): cpack makes the zip, not the installer")
+  endif()
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/nsis_installer.cmake)
+  set(CPACK_UNZRP_MAKENSIS ${UNZRP_MAKENSIS})
+  set(CPACK_UNZRP_NSIS_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/unzrp.nsi)
+  set(CPACK_UNZRP_COPYRIGHT "${UNZRP_COPYRIGHT_LINE}")
+  if(TARGET unzrp_icon)
+    set(CPACK_UNZRP_ICON ${PROJECT_BINARY_DIR}/packaging/windows/unzrp.ico)
+  endif()
+endif()
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -6,7 +6,6 @@
 #include <map>
 #include <numeric>
 #include <string_view>
-#include <tuple>
 
 #include "pack/pack_header.h"
 #include "platform/files/file_facts.h"
@@ -43,12 +42,6 @@ std::string RefusalOf(const std::vector<std::string>& components) {
   }
   return {};
 }
-
-struct IdOrder {
-  bool operator()(const FileId& a, const FileId& b) const {
-    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
-  }
-};
 
 class Gathering {
  public:
@@ -238,7 +231,7 @@ class Gathering {
   fs::path base_;
   std::string basePath_;  // UTF-8
   std::optional<FileId> pack_;
-  std::map<FileId, std::string, IdOrder> folders_;
+  std::map<FileId, std::string> folders_;
   std::map<std::string, std::string> names_;
   std::vector<Input> inputs_;
   bool refused_ = false;

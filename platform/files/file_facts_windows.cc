@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/files/file_facts.h"
+#include "platform/files/file_id_windows.h"
 #include "platform/text/wide_text_windows.h"
 
 namespace unzrp {
@@ -12,13 +13,14 @@ std::optional<FileFacts> ExamineFile(const std::string& path) {
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+  // The id as the pack's own is made (IdOf), so that the two compare.
+  const std::optional<FileId> id =
+      ::GetFileInformationByHandle(file, &info) != 0 ? IdOf(file) : std::nullopt;
   const DWORD type = ::GetFileType(file);
   ::CloseHandle(file);
-  if (!known) return std::nullopt;
+  if (!id) return std::nullopt;
   FileFacts facts;
-  facts.id = {info.dwVolumeSerialNumber,
-              (std::uint64_t{info.nFileIndexHigh} << 32U) | info.nFileIndexLow};
+  facts.id = *id;
   const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   facts.kind = folder                   ? FileKind::FOLDER
                : type == FILE_TYPE_DISK ? FileKind::REGULAR

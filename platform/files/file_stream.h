@@ -8,17 +8,24 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "pack/stream.h"
 
 namespace unzrp {
 
 // Which file an open stream is on, so that the run never truncates the pack it is reading,
-// whatever name (or hard link) leads to it.
+// whatever name (or hard link) leads to it. On Windows the file's id on its volume is 128 bits
+// wide (ReFS needs them all): inode holds its low half and inodeHigh its high half.
 struct FileId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t inodeHigh = 0;
   bool operator==(const FileId&) const = default;
+  bool operator<(const FileId& other) const {  // an order for maps of files
+    return std::tie(device, inode, inodeHigh) <
+           std::tie(other.device, other.inode, other.inodeHigh);
+  }
 };
 
 class InputFile : public InputStream {

@@ -74,27 +74,35 @@ std::string SystemWords(DWORD error) {
   return Utf8FromWide(words);
 }
 
+// What NtQueryObject is asked for a name with, and answers, which the SDK's winternl.h does not
+// declare (mingw-w64's does, under names of its own).
+constexpr auto OBJECT_NAME_CLASS = static_cast<OBJECT_INFORMATION_CLASS>(1);
+struct ObjectName {
+  UNICODE_STRING name;
+};
+// A success or an informational status; a warning or an error is negative.
+constexpr bool IsNtSuccess(NTSTATUS status) { return status >= 0; }
+
 // The name the system resolved an open file or folder to, every link and junction followed,
 // volume included ("\Device\HarddiskVolume2\Users\x\"), with a "\" at its end. It is what
 // GetFinalPathNameByHandleW is made from, without the drive letter that function looks up; and
 // Wine's GetFinalPathNameByHandleW fails from about 270 characters on, this at any length.
 std::wstring ResolvedName(HANDLE handle) {
   // Most names fit the first buffer; a longer one is asked for again with the size it needs.
-  std::vector<std::byte> buffer(sizeof(OBJECT_NAME_INFORMATION) + 1024 * sizeof(wchar_t));
+  std::vector<std::byte> buffer(sizeof(ObjectName) + 1024 * sizeof(wchar_t));
   for (int attempt = 0; attempt < 2; ++attempt) {
     ULONG size = 0;
-    const NTSTATUS status = ::NtQueryObject(handle, ObjectNameInformation, buffer.data(),
+    const NTSTATUS status = ::NtQueryObject(handle, OBJECT_NAME_CLASS, buffer.data(),
                                             static_cast<ULONG>(buffer.size()), &size);
-    if (NT_SUCCESS(status)) {
-      OBJECT_NAME_INFORMATION info{};
+    if (IsNtSuccess(status)) {
+      ObjectName info{};
       std::memcpy(&info, buffer.data(), sizeof info);
-      std::wstring name(info.Name.Buffer, info.Name.Length / sizeof(wchar_t));
+      std::wstring name(info.name.Buffer, info.name.Length / sizeof(wchar_t));
       if (name.empty() || name.back() != L'\\') name.push_back(L'\\');
       return name;
     }
     buffer.resize(std::max<std::size_t>(
-        size,
-        sizeof(OBJECT_NAME_INFORMATION) + std::size_t{2} * PATH_CHARACTERS * sizeof(wchar_t)));
+        size, sizeof(ObjectName) + std::size_t{2} * PATH_CHARACTERS * sizeof(wchar_t)));
   }
   return {};
 }

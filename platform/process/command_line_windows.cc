@@ -6,13 +6,16 @@
 #include <io.h>
 
 #include "platform/process/command_line.h"
+#include "platform/process/library_search_windows.h"
 #include "platform/text/wide_text_windows.h"
 
 namespace unzrp {
 namespace {
 
 HANDLE ConsoleOf(std::FILE* stream) {
-  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+  const int descriptor = ::_fileno(stream);
+  if (descriptor < 0) return nullptr;  // none: see StartCommandLine
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
 }
@@ -20,9 +23,15 @@ HANDLE ConsoleOf(std::FILE* stream) {
 }  // namespace
 
 std::vector<std::string> StartCommandLine(int /*argc*/, char** /*argv*/) {
-  // Text goes out byte for byte: UTF-8 with no line-end translation.
-  ::_setmode(::_fileno(stdout), _O_BINARY);
-  ::_setmode(::_fileno(stderr), _O_BINARY);
+  LoadLibrariesFromSystemOnly();
+  // Text goes out byte for byte: UTF-8 with no line-end translation. A process started without
+  // a standard stream (detached) has no descriptor for it: the C runtime answers -2, and handed
+  // that, _setmode or _get_osfhandle would end the process in the MSVC runtime's
+  // invalid-parameter handler.
+  for (std::FILE* stream : {stdout, stderr}) {
+    const int descriptor = ::_fileno(stream);
+    if (descriptor >= 0) ::_setmode(descriptor, _O_BINARY);
+  }
   int count = 0;
   wchar_t** const wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   std::vector<std::string> arguments;

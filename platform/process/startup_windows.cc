@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/process/library_search_windows.h"
 #include "platform/process/startup.h"
 #include "platform/text/wide_text_windows.h"
 
@@ -32,6 +33,7 @@ std::wstring ProgramPath() {
 void IgnoreWriteSignals() {}
 
 std::string StartUp() {
+  LoadLibrariesFromSystemOnly();
   // The new-style folder picker needs a single-threaded COM apartment on this thread. It stays
   // until the process ends.
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "pack/pack_header.h"
+#include "platform/files/file_facts.h"
 #include "platform/files/file_stream.h"
 #include "platform/files/output_folder.h"
 #include "tests/long_files_windows.h"
@@ -260,6 +261,26 @@ TEST(WindowsFiles, NeverOpensThePackForWritingUnderAnyName) {
   EXPECT_EQ(ReadFile(root.Path() / "pack.zrp"), "the pack");
   Write(folder, "OTHER", "another file", {.keep = pack->Id()});
   EXPECT_EQ(ReadWhole(*pack), "the pack");
+}
+
+// zrp tells the pack's size from what its path leads to, and finds the pack among the files it
+// packs, by comparing ids made by two units: they must name one file alike, under every name.
+TEST(WindowsFiles, ExaminedFileHasTheOpenPacksId) {
+  TempFolder root;
+  const std::string folder = Utf8(root.Path());
+  WriteFile(root.Path() / "pack.zrp", "the pack");
+  WriteFile(root.Path() / "OTHER", "another file");
+  fs::create_hard_link(root.Path() / "pack.zrp", root.Path() / "LINK");
+  const auto pack = OpenForReading(folder + "/pack.zrp");
+  ASSERT_NE(pack, nullptr);
+  for (const char* name : {"pack.zrp", "LINK"}) {
+    const auto facts = ExamineFile(folder + "/" + name);
+    ASSERT_TRUE(facts) << name;
+    EXPECT_EQ(facts->id, pack->Id()) << name;
+  }
+  const auto other = ExamineFile(folder + "/OTHER");
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->id, pack->Id());
 }
 
 }  // namespace

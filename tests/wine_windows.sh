@@ -1,0 +1,22 @@
+# shellcheck shell=bash
+# Sourced by the Windows tests that drive a real program's dialog under Wine on an X display,
+# with xdotool. There is no window manager: the focus is given directly.
+#   CancelDialog TITLE   waits up to 30 s for a mapped window of exactly this title, gives it
+#                        the keyboard and presses Escape; fails when no such window came.
+CancelDialog() {
+  local window="" _
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || return 1
+  for _ in $(seq 10); do
+    if xdotool windowfocus --sync "$window" 2>/dev/null; then
+      xdotool key Escape
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}

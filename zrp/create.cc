@@ -28,7 +28,7 @@ struct Input {
   std::string name;     // as stored: UTF-8, "\" between folders
   std::string path;     // to open, UTF-8
   std::string display;  // in messages
-  std::int64_t size = 0;
+  FileFacts facts;      // as the walk found it: the copy must find the same file
 };
 
 std::string Utf8(const fs::path& path) {
@@ -207,7 +207,7 @@ class Gathering {
     } else if (const auto [first, isNew] = names_.emplace(name, display); !isNew) {
       Refuse(display, "is given twice (also as " + first->second + ")");
     } else {
-      inputs_.push_back({name, node.path, display, facts.size});
+      inputs_.push_back({name, node.path, display, facts});
     }
   }
 
@@ -226,8 +226,8 @@ bool WritePack(const std::string& packPath, const std::vector<Input>& inputs) {
   PackHeader header;
   std::int64_t total = 0;
   for (const Input& input : inputs) {
-    AppendEntry(header, input.name, static_cast<std::int32_t>(input.size));
-    total += input.size;
+    AppendEntry(header, input.name, static_cast<std::int32_t>(input.facts.size));
+    total += input.facts.size;
   }
   OpenedReplacement pack = OpenReplacingFile(packPath);
   if (!pack.file) {
@@ -241,22 +241,29 @@ bool WritePack(const std::string& packPath, const std::vector<Input>& inputs) {
     output.WriteBytes(headerBytes.data(), static_cast<std::int64_t>(headerBytes.size()));
     for (const Input& input : inputs) {
       try {
-        if (!pack.file->AppendFile(input.path, input.size,
-                                   [&progress](std::int64_t n) { progress.Add(n); })) {
+        const Appended appended = pack.file->AppendFile(
+            input.path, input.facts, [&progress](std::int64_t n) { progress.Add(n); });
+        if (appended != Appended::WHOLE) {
           const std::string reason = LastErrorText();
           progress.Clear();
-          Complain(input.display, reason);
+          // A signal stops the program once the pack's temporary file is gone: not a word.
+          if (appended == Appended::INTERRUPTED) return false;
+          Complain(input.display,
+                   appended == Appended::CHANGED ? "changed while it was read" : reason);
           return false;
         }
       } catch (const StreamError& failure) {
         if (std::string_view(failure.what()) != READ_ERROR_MESSAGE) throw;
+        const std::string reason = LastErrorText();
         progress.Clear();
-        Complain(input.display, "ended before its " + std::to_string(input.size) +
-                                    " bytes were read (it changed, or a read failed)");
+        Complain(input.display, reason);
         return false;
       }
     }
-    pack.file->Replace();
+    if (!pack.file->Replace()) {
+      progress.Clear();
+      return false;
+    }
   } catch (const StreamError&) {
     const std::string reason = LastErrorText();
     progress.Clear();

@@ -3,17 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 
 namespace unzrp {
 
-struct PosixOutputFile::Buffer {
-  std::array<std::byte, IO_BUFFER_BYTES> bytes;
-};
-
-PosixOutputFile::PosixOutputFile(int fd) : fd_(fd) {}
+PosixOutputFile::PosixOutputFile(int fd, std::size_t bufferBytes)
+    : fd_(fd), capacity_(bufferBytes) {}
 
 PosixOutputFile::~PosixOutputFile() {
   if (fd_ < 0) return;
@@ -29,12 +25,11 @@ PosixOutputFile::~PosixOutputFile() {
 
 void PosixOutputFile::WriteBytes(const std::byte* buffer, std::int64_t n) {
   if (n <= 0) return;
-  // Not make_unique, which would zero 64 KiB that are always written before they are read.
-  if (!buffer_) buffer_.reset(new Buffer);  // NOLINT(modernize-make-unique)
+  MakeBuffer();
   while (n > 0) {
-    if (used_ == IO_BUFFER_BYTES) FlushBuffer();
-    const std::size_t take = std::min(IO_BUFFER_BYTES - used_, static_cast<std::size_t>(n));
-    std::memcpy(buffer_->bytes.data() + used_, buffer, take);
+    if (used_ == capacity_) FlushBuffer();
+    const std::size_t take = std::min(capacity_ - used_, static_cast<std::size_t>(n));
+    std::memcpy(buffer_.get() + used_, buffer, take);
     used_ += take;
     buffer += take;
     n -= static_cast<std::int64_t>(take);
@@ -46,6 +41,17 @@ void PosixOutputFile::WriteThrough(const std::byte* bytes, std::size_t n) {
   Put(bytes, bytes + n);
 }
 
+ssize_t PosixOutputFile::ReadFrom(int input, std::size_t most) {
+  MakeBuffer();
+  if (used_ == capacity_) FlushBuffer();
+  for (;;) {
+    const ssize_t got = ::read(input, buffer_.get() + used_, std::min(most, capacity_ - used_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got > 0) used_ += static_cast<std::size_t>(got);
+    return got;
+  }
+}
+
 void PosixOutputFile::Close() {
   FlushBuffer();
   const int fd = fd_;
@@ -53,9 +59,14 @@ void PosixOutputFile::Close() {
   if (::close(fd) != 0 && errno != EINTR) throw StreamError(WRITE_ERROR_MESSAGE);
 }
 
+// Not zeroed: its bytes are always written before they are read.
+void PosixOutputFile::MakeBuffer() {
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::byte[]>(capacity_);
+}
+
 void PosixOutputFile::FlushBuffer() {
   if (used_ == 0) return;
-  std::byte* const bytes = buffer_->bytes.data();
+  std::byte* const bytes = buffer_.get();
   const std::byte* next = bytes;
   try {
     Put(next, bytes + used_);

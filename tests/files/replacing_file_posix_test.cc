@@ -1,0 +1,131 @@
+// The POSIX replacing file with either kind of temporary file, the named one being what a file
+// system without unnamed files gets: a signal that asks the program to stop removes it before
+// it takes effect, an ignored one changes nothing, and the earlier file's mode and a target name
+// of any length the system allows are kept. Each run is a process of its own, which the signal
+// ends.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+
+#include "platform/files/file_facts.h"
+#include "platform/files/replacing_file.h"
+#include "tests/pack_builder.h"
+#include "tests/temp_folder.h"
+
+namespace unzrp::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr TemporaryFile KINDS[] = {TemporaryFile::UNNAMED_WHERE_POSSIBLE, TemporaryFile::NAMED};
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(folder)) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+enum class Moment { BEFORE_APPEND, BEFORE_REPLACE };
+
+// Writes `target` from `input` in a process of its own, with `signal` (unless 0) raised at
+// `moment`, which stops it or, when not `heeded`, changes nothing; the process's status as waitpid gives it. A
+// step that goes otherwise ends the child with status 10 or more.
+int WriteInAChild(const fs::path& target, const fs::path& input, TemporaryFile kind, int signal,
+                  Moment moment, bool heeded) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const std::optional<FileFacts> facts = ExamineFile(input.string());
+    OpenedReplacement opened = OpenReplacingFile(target.string(), kind);
+    if (!facts || !opened.file) ::_exit(10);
+    if (signal != 0 && moment == Moment::BEFORE_APPEND) ::raise(signal);
+    const bool stopsAppending = heeded && moment == Moment::BEFORE_APPEND;
+    const Appended appended = opened.file->AppendFile(input.string(), *facts, [](std::int64_t) {});
+    if (appended != (stopsAppending ? Appended::INTERRUPTED : Appended::WHOLE)) ::_exit(11);
+    if (signal != 0 && moment == Moment::BEFORE_REPLACE) ::raise(signal);
+    if (!stopsAppending && opened.file->Replace() == heeded) ::_exit(12);
+    opened.file.reset();  // a signal held back takes effect here
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(ReplacingFile, StopSignalRemovesTheTemporaryFileFirst) {
+  const struct {
+    int signal;
+    Moment moment;
+  } cases[] = {
+      {SIGTERM, Moment::BEFORE_APPEND},
+      {SIGINT, Moment::BEFORE_REPLACE},
+      {SIGHUP, Moment::BEFORE_REPLACE},
+  };
+  for (const TemporaryFile kind : KINDS) {
+    for (const auto& c : cases) {
+      TempFolder root;
+      WriteFile(root.Path() / "INPUT", Content(300000, 1));
+      WriteFile(root.Path() / "OLD.zrp", "earlier");
+      const int status = WriteInAChild(root.Path() / "OLD.zrp", root.Path() / "INPUT", kind,
+                                       c.signal, c.moment, true);
+      const std::string what = std::to_string(static_cast<int>(kind)) + " " +
+                               std::to_string(c.signal) + " " +
+                               std::to_string(static_cast<int>(c.moment));
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << what << ": " << status;
+      EXPECT_EQ(ReadFile(root.Path() / "OLD.zrp"), "earlier") << what;
+      EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"INPUT", "OLD.zrp"})) << what;
+    }
+  }
+}
+
+// As under nohup: an ignored SIGHUP is no request to stop.
+TEST(ReplacingFile, IgnoredSignalChangesNothing) {
+  for (const TemporaryFile kind : KINDS) {
+    TempFolder root;
+    const std::string input = Content(300000, 2);
+    WriteFile(root.Path() / "INPUT", input);
+    WriteFile(root.Path() / "OLD.zrp", "earlier");
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGHUP, &ignore, &before);
+    const int status = WriteInAChild(root.Path() / "OLD.zrp", root.Path() / "INPUT", kind, SIGHUP,
+                                     Moment::BEFORE_APPEND, false);
+    ::sigaction(SIGHUP, &before, nullptr);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(root.Path() / "OLD.zrp"), input);
+    EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"INPUT", "OLD.zrp"}));
+  }
+}
+
+TEST(ReplacingFile, EitherKindKeepsTheModeWhateverTheNameLength) {
+  for (const TemporaryFile kind : KINDS) {
+    for (const std::size_t length : {1, 200, 201, 255}) {
+      TempFolder root;
+      const std::string name(length, 'T');
+      const std::string input = Content(70000, 3);
+      WriteFile(root.Path() / "INPUT", input);
+      WriteFile(root.Path() / name, "earlier");
+      fs::permissions(root.Path() / name, fs::perms::owner_read | fs::perms::group_read);
+      const int status = WriteInAChild(root.Path() / name, root.Path() / "INPUT", kind, 0,
+                                       Moment::BEFORE_REPLACE, false);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << length << ": " << status;
+      EXPECT_EQ(ReadFile(root.Path() / name), input) << length;
+      EXPECT_EQ(fs::status(root.Path() / name).permissions(),
+                fs::perms::owner_read | fs::perms::group_read)
+          << length;
+      EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"INPUT", name})) << length;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace unzrp::testing

@@ -1,5 +1,6 @@
 #include "platform/files/output_file_posix.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,24 +8,37 @@
 #include <cstring>
 
 namespace unzrp {
+namespace {
+
+// Room for a write's worth of bytes even when each of many small files takes a page of the pipe
+// of its own.
+constexpr std::size_t PIPE_WRITES = 4;
+
+}  // namespace
 
 PosixOutputFile::PosixOutputFile(int fd, std::size_t bufferBytes)
     : fd_(fd), capacity_(bufferBytes) {}
 
 PosixOutputFile::~PosixOutputFile() {
-  if (fd_ < 0) return;
-  // Not closed: a failure is unwinding past this file. What was handed to it still goes to the
-  // system, so the file keeps every whole chunk before the failure; the failure being reported
-  // is the first one, so a second is not.
-  try {
-    FlushBuffer();
-  } catch (const StreamError&) {
+  if (fd_ >= 0) {
+    // Not closed: a failure is unwinding past this file. What was handed to it still goes to
+    // the system, so the file keeps every whole chunk before the failure; the failure being
+    // reported is the first one, so a second is not.
+    try {
+      EmptyPipe();
+      FlushBuffer();
+    } catch (const StreamError&) {
+    }
+    ::close(fd_);
   }
-  ::close(fd_);
+  for (const int end : pipe_) {
+    if (end >= 0) ::close(end);
+  }
 }
 
 void PosixOutputFile::WriteBytes(const std::byte* buffer, std::int64_t n) {
   if (n <= 0) return;
+  EmptyPipe();
   MakeBuffer();
   while (n > 0) {
     if (used_ == capacity_) FlushBuffer();
@@ -37,22 +51,40 @@ void PosixOutputFile::WriteBytes(const std::byte* buffer, std::int64_t n) {
 }
 
 void PosixOutputFile::WriteThrough(const std::byte* bytes, std::size_t n) {
+  EmptyPipe();
   FlushBuffer();
   Put(bytes, bytes + n);
 }
 
-ssize_t PosixOutputFile::ReadFrom(int input, std::size_t most) {
-  MakeBuffer();
-  if (used_ == capacity_) FlushBuffer();
+ssize_t PosixOutputFile::MoveFrom(int input, std::size_t most) {
+  if (splices_ && pipe_[0] < 0) splices_ = OpenPipe();
+  if (!splices_) return ReadFrom(input, most);
+  FlushBuffer();
   for (;;) {
-    const ssize_t got = ::read(input, buffer_.get() + used_, std::min(most, capacity_ - used_));
+    // What takes the file to the next multiple of the buffer's size, less what is on its way.
+    const std::size_t room = capacity_ - written_ % capacity_ - piped_;
+    const ssize_t got =
+        ::splice(input, nullptr, pipe_[1], nullptr, std::min(most, room), SPLICE_F_NONBLOCK);
     if (got < 0 && errno == EINTR) continue;
-    if (got > 0) used_ += static_cast<std::size_t>(got);
+    if (got < 0 && errno == EAGAIN && piped_ > 0) {
+      EmptyPipe();  // full of small pieces: emptied before its time
+      continue;
+    }
+    if (got < 0 && (errno == EINVAL || errno == ENOSYS)) {
+      EmptyPipe();
+      splices_ = false;
+      return ReadFrom(input, most);
+    }
+    if (got > 0) {
+      piped_ += static_cast<std::size_t>(got);
+      if (written_ % capacity_ + piped_ == capacity_) EmptyPipe();
+    }
     return got;
   }
 }
 
 void PosixOutputFile::Close() {
+  EmptyPipe();
   FlushBuffer();
   const int fd = fd_;
   fd_ = -1;
@@ -86,6 +118,47 @@ void PosixOutputFile::Put(const std::byte*& begin, const std::byte* end) {
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) throw StreamError(WRITE_ERROR_MESSAGE);
     begin += put;
+    written_ += static_cast<std::uint64_t>(put);
+  }
+}
+
+// Reads into the buffer; the pipe is empty.
+ssize_t PosixOutputFile::ReadFrom(int input, std::size_t most) {
+  MakeBuffer();
+  if (used_ == capacity_) FlushBuffer();
+  for (;;) {
+    const ssize_t got = ::read(input, buffer_.get() + used_, std::min(most, capacity_ - used_));
+    if (got < 0 && errno == EINTR) continue;
+    if (got > 0) used_ += static_cast<std::size_t>(got);
+    return got;
+  }
+}
+
+// A pipe that holds a few writes' worth; false when the system gives none that large.
+bool PosixOutputFile::OpenPipe() {
+  if (::pipe2(pipe_.data(), O_CLOEXEC) != 0) return false;
+  return ::fcntl(pipe_[1], F_SETPIPE_SZ, static_cast<int>(PIPE_WRITES * capacity_)) >= 0;
+}
+
+void PosixOutputFile::EmptyPipe() {
+  while (piped_ > 0) {
+    const ssize_t put = ::splice(pipe_[0], nullptr, fd_, nullptr, piped_, 0);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EINVAL && splices_) {
+      // This file takes no bytes from a pipe: they come out through the buffer, as all after them.
+      splices_ = false;
+      MakeBuffer();
+      while (piped_ > 0) {
+        const ssize_t got = ::read(pipe_[0], buffer_.get(), std::min(piped_, capacity_));
+        if (got <= 0) throw StreamError(WRITE_ERROR_MESSAGE);
+        piped_ -= static_cast<std::size_t>(got);
+        used_ = static_cast<std::size_t>(got);
+        FlushBuffer();
+      }
+      return;
+    }
+    if (put <= 0) throw StreamError(WRITE_ERROR_MESSAGE);
+    piped_ -= static_cast<std::size_t>(put);
     written_ += static_cast<std::uint64_t>(put);
   }
 }

@@ -18,10 +18,12 @@
 namespace unzrp {
 namespace {
 
-// What one write hands the system. The writes start at multiples of it in the file, the pack's
-// header included: a write that starts elsewhere makes the system cache the file in smaller
-// pieces, and copying the bytes in the kernel (copy_file_range) costs as much (bench/README.md).
-constexpr std::size_t WRITE_BYTES = std::size_t{1} << 20;
+// What one write hands the system: the inputs are moved through a pipe in writes of this size
+// that start at multiples of it in the pack. That measured faster than copy_file_range, whose
+// writes start wherever an input's data does (9478 bytes into the pack for the first), and than
+// a loop of reads and writes through a buffer of any size; larger writes measured slower
+// (bench/README.md).
+constexpr std::size_t WRITE_BYTES = std::size_t{256} << 10;
 
 constexpr std::array<int, 3> STOP_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
 
@@ -178,7 +180,7 @@ class PosixReplacingFile final : public ReplacingFile {
     }
     for (std::int64_t remaining = examined.size; remaining > 0;) {
       if (signals_.Pending()) return Appended::INTERRUPTED;
-      const ssize_t got = output_->ReadFrom(
+      const ssize_t got = output_->MoveFrom(
           input.Fd(),
           static_cast<std::size_t>(std::min(remaining, static_cast<std::int64_t>(WRITE_BYTES))));
       if (got < 0) throw StreamError(READ_ERROR_MESSAGE);

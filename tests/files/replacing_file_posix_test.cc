@@ -1,9 +1,14 @@
 // The POSIX replacing file with either kind of temporary file, the named one being what a file
 // system without unnamed files gets: a signal that asks the program to stop removes it before
 // it takes effect, an ignored one changes nothing, and the earlier file's mode and a target name
-// of any length the system allows are kept. Each run is a process of its own, which the signal
-// ends.
+// of any length the system allows are kept. The bytes are the same where the system cannot move
+// them through a pipe. Each run is a process of its own, which a signal ends.
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +16,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 
 #include "platform/files/file_facts.h"
 #include "platform/files/replacing_file.h"
@@ -124,6 +132,70 @@ TEST(ReplacingFile, EitherKindKeepsTheModeWhateverTheNameLength) {
           << length;
       EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"INPUT", name})) << length;
     }
+  }
+}
+
+// From here on, splice calls with these flags fail as on a file system that cannot splice: those
+// with SPLICE_F_NONBLOCK are the ones from an input, those without into the output.
+void RefuseSplice(unsigned flags) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_splice, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[5])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, flags, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    ::_exit(20);
+  }
+}
+
+TEST(ReplacingFile, SameBytesWhereTheSystemCannotSplice) {
+  const struct {
+    const char* what;
+    std::optional<unsigned> refused;
+  } cases[] = {
+      {"splicing", std::nullopt},
+      {"no splice from an input", SPLICE_F_NONBLOCK},
+      {"no splice into the file", 0},
+  };
+  TempFolder root;
+  const std::string a = Content(700001, 4);
+  const std::string b = Content(4097, 5);
+  const std::string head = Content(9478, 6);
+  const std::string middle = Content(100, 7);
+  WriteFile(root.Path() / "A", a);
+  WriteFile(root.Path() / "B", b);
+  for (const auto& c : cases) {
+    const fs::path target = root.Path() / "OUT";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (c.refused) RefuseSplice(*c.refused);
+      OpenedReplacement opened = OpenReplacingFile(target.string());
+      if (!opened.file) ::_exit(10);
+      const auto write = [&](const std::string& bytes) {
+        opened.file->Output().WriteBytes(reinterpret_cast<const std::byte*>(bytes.data()),
+                                         static_cast<std::int64_t>(bytes.size()));
+      };
+      const auto append = [&](const char* name) {
+        const std::optional<FileFacts> facts = ExamineFile((root.Path() / name).string());
+        return facts && opened.file->AppendFile((root.Path() / name).string(), *facts,
+                                                [](std::int64_t) {}) == Appended::WHOLE;
+      };
+      write(head);
+      if (!append("A") || !append("B")) ::_exit(11);
+      write(middle);
+      if (!append("A") || !opened.file->Replace()) ::_exit(12);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": " << status;
+    EXPECT_TRUE(ReadFile(target) == head + a + b + middle + a) << c.what;
+    fs::remove(target);
   }
 }
 

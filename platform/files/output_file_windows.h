@@ -29,7 +29,6 @@ class WindowsOutputFile final : public OutputStream {
   void FlushToDisk();
 
  private:
-
   HANDLE file_;
   std::array<std::byte, std::size_t{1} << 16> buffer_;
   std::size_t used_ = 0;

@@ -67,7 +67,7 @@ enum class TemporaryFile {
 };
 
 // `path` is the target, UTF-8; it need not exist. Never throws.
-OpenedReplacement OpenReplacingFile(const std::string& path,
-                                    TemporaryFile temporary = TemporaryFile::UNNAMED_WHERE_POSSIBLE);
+OpenedReplacement OpenReplacingFile(
+    const std::string& path, TemporaryFile temporary = TemporaryFile::UNNAMED_WHERE_POSSIBLE);
 
 }  // namespace unzrp

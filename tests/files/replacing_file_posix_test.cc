@@ -45,8 +45,8 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
 enum class Moment { BEFORE_APPEND, BEFORE_REPLACE };
 
 // Writes `target` from `input` in a process of its own, with `signal` (unless 0) raised at
-// `moment`, which stops it or, when not `heeded`, changes nothing; the process's status as waitpid gives it. A
-// step that goes otherwise ends the child with status 10 or more.
+// `moment`, which stops it or, when not `heeded`, changes nothing; the process's status as waitpid
+// gives it. A step that goes otherwise ends the child with status 10 or more.
 int WriteInAChild(const fs::path& target, const fs::path& input, TemporaryFile kind, int signal,
                   Moment moment, bool heeded) {
   const pid_t pid = ::fork();

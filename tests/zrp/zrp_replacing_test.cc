@@ -54,7 +54,8 @@ class Watched {
   // Its state: 'R' or 'S' running, 'T' stopped, 'Z' ended; 0 once gone.
   char State() const {
     std::ifstream stat(proc_ / "stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
     const std::size_t end = text.rfind(')');
     return end == std::string::npos || end + 2 >= text.size() ? '\0' : text[end + 2];
   }
@@ -194,9 +195,9 @@ TEST(ZrpReplacing, SignalLeavesTheEarlierPackOrTheNewAndNothingElse) {
           GoOnAndExpectAnEnd(pid);
         },
         c.terminal);
-    const std::vector<std::string> expected =
-        c.earlier || run.status == 0 ? std::vector<std::string>{"OLD.zrp", "src"}
-                                     : std::vector<std::string>{"src"};
+    const std::vector<std::string> expected = c.earlier || run.status == 0
+                                                  ? std::vector<std::string>{"OLD.zrp", "src"}
+                                                  : std::vector<std::string>{"src"};
     EXPECT_EQ(NamesIn(scene.root.Path()), expected) << c.what;
     if (run.status == 0) {
       // Only once every byte is written may the run have ended before it was stopped.
@@ -214,9 +215,11 @@ TEST(ZrpReplacing, SignalLeavesTheEarlierPackOrTheNewAndNothingElse) {
       // The line was drawn, and the last thing on the terminal is its erasure: "\r", blanks, "\r".
       const std::string& shown = run.terminal;
       EXPECT_NE(shown.find(" MiB of "), std::string::npos) << c.what;
-      const std::size_t blank = shown.size() < 2 ? std::string::npos : shown.rfind('\r', shown.size() - 2);
+      const std::size_t blank =
+          shown.size() < 2 ? std::string::npos : shown.rfind('\r', shown.size() - 2);
       ASSERT_NE(blank, std::string::npos) << c.what << ": " << shown;
-      EXPECT_EQ(shown.find_first_not_of(' ', blank + 1), shown.size() - 1) << c.what << ": " << shown;
+      EXPECT_EQ(shown.find_first_not_of(' ', blank + 1), shown.size() - 1)
+          << c.what << ": " << shown;
       EXPECT_EQ(shown.back(), '\r') << c.what;
     }
   }
@@ -281,13 +284,11 @@ TEST(ZrpReplacing, InputThatChangesWhileItRunsIsRefused) {
     const char* input;                                // the one refused
   } cases[] = {
       {"the input being read grows",
-       [](const fs::path& src) { std::ofstream(src / "F100", std::ios::app) << "more"; },
-       "F100"},
+       [](const fs::path& src) { std::ofstream(src / "F100", std::ios::app) << "more"; }, "F100"},
       {"the input being read is cut",
        [&](const fs::path& src) { fs::resize_file(src / "F100", size / 2); }, "F100"},
       {"a later input grows",
-       [](const fs::path& src) { std::ofstream(src / "F101", std::ios::app) << "more"; },
-       "F101"},
+       [](const fs::path& src) { std::ofstream(src / "F101", std::ios::app) << "more"; }, "F101"},
       {"a later input becomes a FIFO",
        [](const fs::path& src) {
          ASSERT_EQ(::mkfifo((src / "FIFO").c_str(), 0600), 0);
@@ -306,7 +307,8 @@ TEST(ZrpReplacing, InputThatChangesWhileItRunsIsRefused) {
     const std::string first = (scene.src / "F100").string();
     bool stopped = false;
     const RunResult run = scene.Create([&](pid_t pid) {
-      stopped = StopAt(pid, [&](const std::string& path) { return path == first; }, 1);
+      stopped = StopAt(
+          pid, [&](const std::string& path) { return path == first; }, 1);
       if (!stopped) return;
       c.change(scene.src);
       GoOnAndExpectAnEnd(pid);
@@ -316,8 +318,7 @@ TEST(ZrpReplacing, InputThatChangesWhileItRunsIsRefused) {
     EXPECT_EQ(run.err, std::string("zrp: src/") + c.input + ": changed while it was read\n")
         << c.what;
     EXPECT_TRUE(Holds(scene.root.Path() / "OLD.zrp", scene.old)) << c.what;
-    EXPECT_EQ(NamesIn(scene.root.Path()), (std::vector<std::string>{"OLD.zrp", "src"}))
-        << c.what;
+    EXPECT_EQ(NamesIn(scene.root.Path()), (std::vector<std::string>{"OLD.zrp", "src"})) << c.what;
   }
 }
 

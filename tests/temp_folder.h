@@ -2,6 +2,7 @@
 // of the test.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace unzrp::testing {
 
@@ -55,6 +57,18 @@ inline std::string Utf8(const std::filesystem::path& path) {
 
 inline std::filesystem::path PathFromUtf8(const std::string& text) {
   return std::u8string(text.begin(), text.end());
+}
+
+// What is in a folder, files and all, by name (as Utf8 gives it), sorted: no temporary file may be
+// left beside a pack.
+inline std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::transform(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator(),
+                 std::back_inserter(names), [](const std::filesystem::directory_entry& item) {
+                   return Utf8(item.path().filename());
+                 });
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Every regular file below `folder`, by path relative to it (as Utf8 gives it), with its bytes.

@@ -16,8 +16,9 @@ constexpr std::size_t PIPE_WRITES = 4;
 
 }  // namespace
 
-PosixOutputFile::PosixOutputFile(int fd, std::size_t bufferBytes)
-    : fd_(fd), capacity_(bufferBytes) {}
+PosixOutputFile::PosixOutputFile(int fd) : PosixOutputFile(fd, BufferSize{IO_BUFFER_BYTES}) {}
+
+PosixOutputFile::PosixOutputFile(int fd, BufferSize size) : fd_(fd), capacity_(size.bytes) {}
 
 PosixOutputFile::~PosixOutputFile() {
   if (fd_ >= 0) {
@@ -91,9 +92,10 @@ void PosixOutputFile::Close() {
   if (::close(fd) != 0 && errno != EINTR) throw StreamError(WRITE_ERROR_MESSAGE);
 }
 
-// Not zeroed: its bytes are always written before they are read.
 void PosixOutputFile::MakeBuffer() {
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::byte[]>(capacity_);
+  if (!buffer_) {
+    buffer_ = std::make_unique_for_overwrite<std::byte[]>(capacity_);  // NOLINT(*-c-arrays)
+  }
 }
 
 void PosixOutputFile::FlushBuffer() {

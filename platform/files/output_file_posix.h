@@ -17,8 +17,15 @@ inline constexpr std::size_t IO_BUFFER_BYTES = std::size_t{1} << 16;
 
 class PosixOutputFile final : public OutputStream {
  public:
-  // Takes the descriptor over; buffers up to `bufferBytes`.
-  explicit PosixOutputFile(int fd, std::size_t bufferBytes = IO_BUFFER_BYTES);
+  // How much the buffer holds (IO_BUFFER_BYTES unless told), which is also how much MoveFrom
+  // writes at a time.
+  struct BufferSize {
+    std::size_t bytes;
+  };
+
+  // Both take the descriptor over.
+  explicit PosixOutputFile(int fd);
+  PosixOutputFile(int fd, BufferSize size);
   ~PosixOutputFile() override;
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
@@ -53,7 +60,9 @@ class PosixOutputFile final : public OutputStream {
 
   int fd_;
   std::size_t capacity_;
-  std::unique_ptr<std::byte[]> buffer_;  // made when first needed: most files never need one
+  // Made when first needed (most files never need one), and not zeroed: its size is known only
+  // at run time, and its bytes are always written before they are read.
+  std::unique_ptr<std::byte[]> buffer_;  // NOLINT(modernize-avoid-c-arrays)
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;  // what the system has taken
   // The bytes on their way from MoveFrom's files; the pipe and the buffer never both hold some.

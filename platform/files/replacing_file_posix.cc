@@ -100,8 +100,9 @@ std::optional<std::string> FollowLinks(std::string path) {
     // Not a link, or nothing there yet: the file to write. Any other reason shows when it is
     // opened.
     if (n < 0) return path;
-    const std::string link(text.data(), static_cast<std::size_t>(n));
-    path = link.front() == '/' ? link : path.substr(0, path.rfind('/') + 1) + link;
+    std::string next = text.front() == '/' ? std::string() : path.substr(0, path.rfind('/') + 1);
+    next.append(text.data(), static_cast<std::size_t>(n));
+    path = std::move(next);
   }
   errno = ELOOP;
   return std::nullopt;
@@ -152,7 +153,7 @@ class PosixReplacingFile final : public ReplacingFile {
     unnamed_ = temporary_.empty();
     if (replacing) KeepGroupAndBits(fd, earlier);
     fd_ = fd;
-    output_ = std::make_unique<PosixOutputFile>(fd, WRITE_BYTES);
+    output_ = std::make_unique<PosixOutputFile>(fd, PosixOutputFile::BufferSize{WRITE_BYTES});
   }
   ~PosixReplacingFile() override {
     output_.reset();

@@ -33,15 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr TemporaryFile KINDS[] = {TemporaryFile::UNNAMED_WHERE_POSSIBLE, TemporaryFile::NAMED};
 
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(folder)) {
-    names.push_back(item.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 enum class Moment { BEFORE_APPEND, BEFORE_REPLACE };
 
 // Writes `target` from `input` in a process of its own, with `signal` (unless 0) raised at
@@ -194,7 +185,9 @@ TEST(ReplacingFile, SameBytesWhereTheSystemCannotSplice) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": " << status;
-    EXPECT_TRUE(ReadFile(target) == head + a + b + middle + a) << c.what;
+    std::string expected = head;
+    for (const std::string* part : {&a, &b, &middle, &a}) expected += *part;
+    EXPECT_TRUE(ReadFile(target) == expected) << c.what;
     fs::remove(target);
   }
 }

@@ -22,16 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
-// What is in a folder, files and all, by name: no temporary file may be left beside a pack.
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::transform(fs::directory_iterator(folder), fs::directory_iterator(),
-                 std::back_inserter(names),
-                 [](const fs::directory_entry& item) { return Utf8(item.path().filename()); });
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 RunOptions StartedIn(const fs::path& folder) {
   RunOptions options;
   options.startFolder = folder.string();

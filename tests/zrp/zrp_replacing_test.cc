@@ -37,15 +37,6 @@ constexpr auto PATIENCE = std::chrono::seconds(20);
 // Whether the file holds exactly `bytes`; compared without printing megabytes of them.
 bool Holds(const fs::path& file, const std::string& bytes) { return ReadFile(file) == bytes; }
 
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::transform(fs::directory_iterator(folder), fs::directory_iterator(),
-                 std::back_inserter(names),
-                 [](const fs::directory_entry& item) { return item.path().filename().string(); });
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A running process as /proc shows it.
 class Watched {
  public:
@@ -100,8 +91,9 @@ class Watched {
 };
 
 // Stops `pid` once the file that `wanted` accepts is open and it has come to `position` in it;
-// false when the run ends first or PATIENCE runs out. Polled without a pause: a copy moves a
-// mebibyte in a fraction of a millisecond.
+// false when the run ends first or PATIENCE runs out. Polled every few tens of microseconds, in
+// which a copy moves some tens of kilobytes: often enough to catch it anywhere, seldom enough
+// to leave it the processor.
 bool StopAt(pid_t pid, const std::function<bool(const std::string&)>& wanted,
             std::int64_t position) {
   const Watched watched(pid);
@@ -113,6 +105,7 @@ bool StopAt(pid_t pid, const std::function<bool(const std::string&)>& wanted,
       ::kill(pid, SIGSTOP);
       return watched.WaitFor("TZ") && watched.State() == 'T';
     }
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
   }
   return false;
 }

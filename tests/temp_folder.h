@@ -62,8 +62,8 @@ inline std::filesystem::path PathFromUtf8(const std::string& text) {
   return std::u8string(text.begin(), text.end());
 }
 
-// What is in a folder, files and all, by name, sorted: no temporary file may be left beside a
-// pack.
+// What is in a folder, files and all, by name (as Utf8 gives it), sorted: no temporary file may be
+// left beside a pack.
 inline std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   std::transform(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator(),

@@ -223,7 +223,7 @@ class Gathering {
     } else if (const auto [first, isNew] = names_.emplace(name, display); !isNew) {
       Refuse(display, "is given twice (also as " + first->second + ")");
     } else {
-      inputs_.push_back({name, node.path, display, facts.size});
+      inputs_.push_back({name, node.path, display, facts});
     }
   }
 

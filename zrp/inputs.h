@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_facts.h"
 #include "platform/files/file_stream.h"
 
 namespace unzrp::zrp {
@@ -19,7 +20,7 @@ struct Input {
   std::string name;     // as stored: UTF-8, "\" between folders
   std::string path;     // to open, UTF-8
   std::string display;  // in messages
-  std::int64_t size = 0;
+  FileFacts facts;      // as the walk found it: the copy must find the same file
 };
 
 // The inputs the PATHs name, in their order; none when any is refused. `folder` is DIR (empty:

@@ -28,27 +28,32 @@ class Writing {
     try {
       if (entry.input == nullptr) {
         CopyFromEarlier(entry);
-      } else if (!pack_.AppendFile(entry.input->path, entry.input->size,
-                                   [this](std::int64_t n) { progress_.Count(n); })) {
-        const std::string reason = LastErrorText();
-        progress_.Clear();
-        Complain(entry.input->display, reason);
-        return false;
+        return true;
       }
+      const Appended appended = pack_.AppendFile(entry.input->path, entry.input->facts,
+                                                 [this](std::int64_t n) { progress_.Count(n); });
+      if (appended == Appended::WHOLE) return true;
+      const std::string reason = LastErrorText();
+      progress_.Clear();
+      // A signal stops the program once the pack's temporary file is gone: not a word.
+      if (appended != Appended::INTERRUPTED) {
+        Complain(entry.input->display,
+                 appended == Appended::CHANGED ? "changed while it was read" : reason);
+      }
+      return false;
     } catch (const StreamError& failure) {
       if (!IsReadFailure(failure)) throw;
+      const std::string reason = LastErrorText();
       progress_.Clear();
-      const std::string size = std::to_string(std::max<std::int32_t>(entry.size, 0));
       if (entry.input == nullptr) {
+        const std::string size = std::to_string(std::max<std::int32_t>(entry.size, 0));
         Complain(packPath, "ended before the " + size + " bytes of " + Quoted(entry.name) +
                                " were read (it changed, or a read failed)");
       } else {
-        Complain(entry.input->display,
-                 "ended before its " + size + " bytes were read (it changed, or a read failed)");
+        Complain(entry.input->display, reason);
       }
       return false;
     }
-    return true;
   }
 
  private:
@@ -92,7 +97,10 @@ bool WritePack(const std::string& packPath, const std::vector<OutputEntry>& entr
       return false;
     }
     earlier.reset();
-    pack.file->Replace();
+    if (!pack.file->Replace()) {  // a stop signal came first: not a word
+      progress.Clear();
+      return false;
+    }
   } catch (const StreamError&) {
     const std::string reason = LastErrorText();
     progress.Clear();

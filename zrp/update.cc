@@ -32,13 +32,13 @@ int Update(const UpdateOptions& options) {
     } else {
       // The stored spelling stays: the entry is the same, its data new.
       const Input& input = *found->second;
-      entries.push_back({header.names[j], static_cast<std::int32_t>(input.size), &input});
+      entries.push_back({header.names[j], static_cast<std::int32_t>(input.facts.size), &input});
       replacing.insert(&input);
     }
   }
   for (const Input& input : *inputs) {
     if (!replacing.contains(&input)) {
-      entries.push_back({input.name, static_cast<std::int32_t>(input.size), &input});
+      entries.push_back({input.name, static_cast<std::int32_t>(input.facts.size), &input});
     }
   }
   if (entries.size() > SIZE_SLOTS) {

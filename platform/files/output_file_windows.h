@@ -22,12 +22,13 @@ class WindowsOutputFile final : public OutputStream {
   void WriteBytes(const std::byte* buffer, std::int64_t n) override;
   void Close() override;
 
+  // Hands the buffered bytes to the system.
+  void Flush();
+
   // Hands the buffered bytes to the system and returns once it has written them to the disk.
   void FlushToDisk();
 
  private:
-  void Flush();
-
   HANDLE file_;
   std::array<std::byte, std::size_t{1} << 16> buffer_;
   std::size_t used_ = 0;

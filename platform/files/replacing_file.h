@@ -1,7 +1,19 @@
-// A file that takes the place of another only once it is whole: the bytes go to a new temporary
-// file in the target's folder, and Replace() hands them all to the system and renames that file
-// over the target. Until then the target is left as it was; a ReplacingFile destroyed without a
-// successful Replace removes its temporary file, so a failure leaves no partial file behind.
+// A file that takes the place of another only once it is whole: the bytes go to a temporary file
+// in the target's folder, and Replace() hands them all to the system and renames that file over
+// the target. Until then the target is left as it was, and nothing else is left in its folder
+// whatever ends the program:
+// - On Linux the temporary file has no name (O_TMPFILE) until it is complete, so that not even
+//   kill -9 leaves it behind; a file system without unnamed files gets a named one, which a
+//   failure, SIGINT, SIGTERM or SIGHUP still remove.
+// - On Windows the named temporary file is marked to be deleted when it is closed, by the system
+//   if the process is ended; the mark is cleared just before the rename.
+// A target that is a symbolic link stays one: the file it leads to is replaced. A replaced target
+// keeps its permission bits, and its group where the system allows it.
+//
+// On POSIX systems SIGINT, SIGTERM and SIGHUP (those not ignored) wait while a ReplacingFile is
+// open: AppendFile and Replace see them and stop, and the signal takes effect, with its usual
+// outcome, once the ReplacingFile is destroyed and its temporary file gone. A caller that shows
+// something on the terminal clears it when told INTERRUPTED, before it lets the file go.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +22,17 @@
 #include <string>
 
 #include "pack/stream.h"
+#include "platform/files/file_facts.h"
 
 namespace unzrp {
+
+enum class Appended {
+  WHOLE,
+  NOT_OPENED,   // the file cannot be opened: LastErrorText() says why
+  CHANGED,      // not the regular file examined (another file, another size), or its size
+                // changed while it was read
+  INTERRUPTED,  // a signal asks the program to stop: nothing more is to be written
+};
 
 class ReplacingFile {
  public:
@@ -21,17 +42,18 @@ class ReplacingFile {
   // does; LastErrorText() (platform/file_facts.h) then gives the system's reason.
   virtual OutputStream& Output() = 0;
 
-  // Appends the first `size` bytes of the file at `path` to Output(), telling `copied` of each
-  // part as it lands. The system copies them itself where it can, so that they need not pass
-  // through this process. False, with LastErrorText() saying why, when the file cannot be
-  // opened; StreamError(READ_ERROR_MESSAGE) when it ends before `size` bytes or a read fails;
-  // a write failure throws as Output() does.
-  virtual bool AppendFile(const std::string& path, std::int64_t size,
-                          const std::function<void(std::int64_t)>& copied) = 0;
+  // Appends the regular file at `path`, which must still be the one `examined` describes (the
+  // same file, the same size), to Output(), telling `copied` of each part as it lands. It is
+  // opened without waiting (a FIFO put in its place does not block). A read failure throws
+  // StreamError(READ_ERROR_MESSAGE), with LastErrorText() saying why; a write failure throws as
+  // Output() does.
+  virtual Appended AppendFile(const std::string& path, const FileFacts& examined,
+                              const std::function<void(std::int64_t)>& copied) = 0;
 
-  // Closes Output() and renames the temporary file to the target; when a target is there to be
-  // replaced, the bytes are on the disk first. Throws as Output() does.
-  virtual void Replace() = 0;
+  // Closes Output() and puts the file in the target's place; when a target is there to be
+  // replaced, the bytes are on the disk first. False, with the target untouched, when a signal
+  // asks the program to stop first. Throws as Output() does.
+  virtual bool Replace() = 0;
 };
 
 struct OpenedReplacement {
@@ -39,7 +61,13 @@ struct OpenedReplacement {
   std::string reason;  // why there is no file: the system's words
 };
 
+enum class TemporaryFile {
+  UNNAMED_WHERE_POSSIBLE,
+  NAMED,  // as on a file system without unnamed files
+};
+
 // `path` is the target, UTF-8; it need not exist. Never throws.
-OpenedReplacement OpenReplacingFile(const std::string& path);
+OpenedReplacement OpenReplacingFile(
+    const std::string& path, TemporaryFile temporary = TemporaryFile::UNNAMED_WHERE_POSSIBLE);
 
 }  // namespace unzrp

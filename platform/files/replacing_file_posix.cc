@@ -1,135 +1,272 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <filesystem>
+#include <climits>
+#include <csignal>
+#include <optional>
 #include <random>
 
 #include "platform/files/file_facts.h"
 #include "platform/files/output_file_posix.h"
 #include "platform/files/replacing_file.h"
+#include "platform/files/temporary_name.h"
 
 namespace unzrp {
 namespace {
 
-// What one copy_file_range call is asked for: large enough to cost few calls, small enough to
-// tell progress a few times a second.
-constexpr std::int64_t COPY_PART_BYTES = std::int64_t{8} << 20;
+// What one write hands the system: the inputs are moved through a pipe in writes of this size
+// that start at multiples of it in the pack. That measured faster than copy_file_range, whose
+// writes start wherever an input's data does (9478 bytes into the pack for the first), and than
+// a loop of reads and writes through a buffer of any size; larger writes measured slower
+// (bench/README.md).
+constexpr std::size_t WRITE_BYTES = std::size_t{256} << 10;
 
-class ReadOnlyFile {
+constexpr std::array<int, 3> STOP_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+
+constexpr int MOST_LINKS_FOLLOWED = 40;  // as the system itself follows at most
+constexpr int NAME_ATTEMPTS = 100;
+
+// The signals that ask the program to stop, held back while a replacement is written so that
+// the program stops between two of its steps and never inside one: the temporary file is gone
+// before the signal takes effect. No handler runs, so no state is shared with one. An ignored
+// signal stays ignored (nohup): held back, it would wait as a request to stop. One the caller
+// already held back stays its own business.
+class HeldStopSignals {
  public:
-  explicit ReadOnlyFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~ReadOnlyFile() {
+  HeldStopSignals() {
+    ::sigemptyset(&held_);
+    for (const int signal : STOP_SIGNALS) {
+      struct sigaction now {};
+      if (::sigaction(signal, nullptr, &now) == 0 &&
+          ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_IGN)) {
+        ::sigaddset(&held_, signal);
+      }
+    }
+    ::pthread_sigmask(SIG_BLOCK, &held_, &previous_);
+    for (const int signal : STOP_SIGNALS) {
+      if (::sigismember(&previous_, signal) == 1) ::sigdelset(&held_, signal);
+    }
+  }
+  ~HeldStopSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  HeldStopSignals(const HeldStopSignals&) = delete;
+  HeldStopSignals& operator=(const HeldStopSignals&) = delete;
+
+  bool Pending() const {
+    sigset_t pending;
+    if (::sigpending(&pending) != 0) return false;
+    return std::any_of(STOP_SIGNALS.begin(), STOP_SIGNALS.end(), [&](int signal) {
+      return ::sigismember(&held_, signal) == 1 && ::sigismember(&pending, signal) == 1;
+    });
+  }
+
+ private:
+  sigset_t held_{};
+  sigset_t previous_{};
+};
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
   int Fd() const { return fd_; }
 
  private:
   int fd_;
 };
 
+// Whether the open file `fd` is still the regular file the walk examined.
+bool IsExamined(int fd, const FileFacts& examined) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+         FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} ==
+             examined.id &&
+         static_cast<std::int64_t>(st.st_size) == examined.size;
+}
+
+// The file `path` leads to through symbolic links: a link to a pack stays a link, and the pack it
+// leads to is replaced. None, with errno set, when the links go round.
+std::optional<std::string> FollowLinks(std::string path) {
+  for (int followed = 0; followed < MOST_LINKS_FOLLOWED; ++followed) {
+    std::array<char, PATH_MAX> text{};
+    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+    // Not a link, or nothing there yet: the file to write. Any other reason shows when it is
+    // opened.
+    if (n < 0) return path;
+    std::string next = text.front() == '/' ? std::string() : path.substr(0, path.rfind('/') + 1);
+    next.append(text.data(), static_cast<std::size_t>(n));
+    path = std::move(next);
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+// Gives the new file the earlier one's group and permission bits. Neither is a reason to stop: a
+// group the user is not in, a file system without modes. The earlier group's rights are not
+// handed to another group.
+void KeepGroupAndBits(int fd, const struct stat& earlier) {
+  mode_t bits = earlier.st_mode & 0777U;
+  struct stat now {};
+  if (::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0 &&
+      (::fstat(fd, &now) != 0 || now.st_gid != earlier.st_gid)) {
+    bits &= ~static_cast<mode_t>(0070U);
+  }
+  ::fchmod(fd, bits);
+}
+
 class PosixReplacingFile final : public ReplacingFile {
  public:
-  PosixReplacingFile(int fd, std::string temporary, std::string target)
-      : fd_(fd),
-        output_(std::make_unique<PosixOutputFile>(fd)),
-        temporary_(std::move(temporary)),
-        target_(std::move(target)) {}
+  PosixReplacingFile(const std::string& path, TemporaryFile temporary)
+      : random_(std::random_device{}()) {
+    const std::optional<std::string> target = FollowLinks(path);
+    if (!target) return;
+    const std::size_t slash = target->rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target->substr(0, slash + 1);
+    name_ = target->substr(slash + 1);
+    if (name_.empty() || name_ == "." || name_ == "..") {
+      errno = EISDIR;
+      return;
+    }
+    // The rest is done beneath the folder: the temporary file and the target are in it whatever
+    // becomes of its name, and a path of any length leads to it once.
+    folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) return;
+    struct stat earlier {};
+    const bool replacing = ::fstatat(folder_, name_.c_str(), &earlier, 0) == 0;
+    // Only the owner may read it until it has the earlier file's bits.
+    const mode_t mode = replacing ? 0600 : 0666;
+    int fd = -1;
+    if (temporary == TemporaryFile::UNNAMED_WHERE_POSSIBLE) {
+      fd = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    }
+    // Whatever the reason there is no unnamed file (a file system without them answers
+    // EOPNOTSUPP, an older system EISDIR), a named one may still be had.
+    if (fd < 0) fd = OpenNamed(mode);
+    if (fd < 0) return;
+    unnamed_ = temporary_.empty();
+    if (replacing) KeepGroupAndBits(fd, earlier);
+    fd_ = fd;
+    output_ = std::make_unique<PosixOutputFile>(fd, PosixOutputFile::BufferSize{WRITE_BYTES});
+  }
   ~PosixReplacingFile() override {
     output_.reset();
-    if (!replaced_) ::unlink(temporary_.c_str());
+    if (!replaced_ && !temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
+    if (folder_ >= 0) ::close(folder_);
+    // signals_ goes last: a signal held back takes effect now, with nothing left behind.
   }
   PosixReplacingFile(const PosixReplacingFile&) = delete;
   PosixReplacingFile& operator=(const PosixReplacingFile&) = delete;
 
+  bool Opened() const { return output_ != nullptr; }
+
   // A file of the POSIX layer, so that a pack file's CopyTo writes into it from its own buffer.
   OutputStream& Output() override { return *output_; }
 
-  bool AppendFile(const std::string& path, std::int64_t size,
-                  const std::function<void(std::int64_t)>& copied) override {
-    const ReadOnlyFile input(path);
-    if (input.Fd() < 0) return false;
-    output_->WriteThrough(nullptr, 0);  // what Output() holds lands first
-    std::int64_t remaining = size;
-    while (remaining > 0 && byKernel_) {
-      const auto part = static_cast<std::size_t>(std::min(remaining, COPY_PART_BYTES));
-      const ssize_t put = ::copy_file_range(input.Fd(), nullptr, fd_, nullptr, part, 0);
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0 && remaining == size &&
-          (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-           errno == EBADF)) {
-        byKernel_ = false;  // not between these files: copied through a buffer from now on
-        break;
-      }
-      if (put < 0) throw StreamError(errno == EIO ? READ_ERROR_MESSAGE : WRITE_ERROR_MESSAGE);
-      if (put == 0) throw StreamError(READ_ERROR_MESSAGE);
-      remaining -= put;
-      copied(put);
+  Appended AppendFile(const std::string& path, const FileFacts& examined,
+                      const std::function<void(std::int64_t)>& copied) override {
+    if (signals_.Pending()) return Appended::INTERRUPTED;
+    // O_NONBLOCK: a FIFO put in the file's place is opened at once, and then refused.
+    const Descriptor input(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (input.Fd() < 0) return Appended::NOT_OPENED;
+    if (!IsExamined(input.Fd(), examined)) return Appended::CHANGED;
+    if (::fcntl(input.Fd(), F_SETFL, ::fcntl(input.Fd(), F_GETFL) & ~O_NONBLOCK) != 0) {
+      return Appended::NOT_OPENED;
     }
-    if (remaining > 0) CopyThroughBuffer(input, remaining, copied);
-    return true;
-  }
-
-  void Replace() override {
-    // An earlier file is replaced only by one that is on the disk: after a crash its name holds
-    // the old bytes or the new, never a file whose data the system had not yet written.
-    output_->WriteThrough(nullptr, 0);
-    if (::access(target_.c_str(), F_OK) == 0 && ::fsync(fd_) != 0) {
-      throw StreamError(WRITE_ERROR_MESSAGE);
-    }
-    output_->Close();
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw StreamError(WRITE_ERROR_MESSAGE);
-    replaced_ = true;
-  }
-
- private:
-  void CopyThroughBuffer(const ReadOnlyFile& input, std::int64_t size,
-                         const std::function<void(std::int64_t)>& copied) {
-    std::array<std::byte, IO_BUFFER_BYTES> buffer;  // always read into before it is written
-    for (std::int64_t remaining = size; remaining > 0;) {
-      const auto want =
-          static_cast<std::size_t>(std::min(remaining, static_cast<std::int64_t>(buffer.size())));
-      const ssize_t got = ::read(input.Fd(), buffer.data(), want);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) throw StreamError(READ_ERROR_MESSAGE);
-      output_->WriteThrough(buffer.data(), static_cast<std::size_t>(got));
+    for (std::int64_t remaining = examined.size; remaining > 0;) {
+      if (signals_.Pending()) return Appended::INTERRUPTED;
+      const ssize_t got = output_->MoveFrom(
+          input.Fd(),
+          static_cast<std::size_t>(std::min(remaining, static_cast<std::int64_t>(WRITE_BYTES))));
+      if (got < 0) throw StreamError(READ_ERROR_MESSAGE);
+      if (got == 0) return Appended::CHANGED;  // it ends early: cut while it was read
       remaining -= got;
       copied(got);
     }
+    // Grown while it was read, the file is not what the pack's header says it is.
+    return IsExamined(input.Fd(), examined) ? Appended::WHOLE : Appended::CHANGED;
   }
 
-  int fd_;  // Output()'s, which closes it
+  bool Replace() override {
+    output_->WriteThrough(nullptr, 0);  // what is buffered goes to the system
+    // An earlier file is replaced only by one that is on the disk: after a crash its name holds
+    // the old bytes or the new, never a file whose data the system had not yet written.
+    struct stat st {};
+    const bool replacing = ::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing && ::fsync(fd_) != 0) throw StreamError(WRITE_ERROR_MESSAGE);
+    if (signals_.Pending()) return false;
+    if (unnamed_) {
+      // A new file takes its name at once; an earlier one can only be renamed over, so the new
+      // file has a name of its own for the moment between the two calls.
+      if (!replacing && LinkAs(name_)) {
+        output_->Close();
+        replaced_ = true;
+        return true;
+      }
+      for (int attempt = 0; attempt < NAME_ATTEMPTS && temporary_.empty(); ++attempt) {
+        const std::string name = TemporaryName(name_, random_());
+        if (LinkAs(name)) temporary_ = name;
+      }
+      if (temporary_.empty()) throw StreamError(WRITE_ERROR_MESSAGE);
+    }
+    output_->Close();
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
+      throw StreamError(WRITE_ERROR_MESSAGE);
+    }
+    replaced_ = true;
+    return true;
+  }
+
+ private:
+  int OpenNamed(mode_t mode) {
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+      std::string name = TemporaryName(name_, random_());
+      const int fd = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd >= 0) {
+        temporary_ = std::move(name);
+        return fd;
+      }
+      if (errno != EEXIST) break;
+    }
+    return -1;
+  }
+
+  // Gives the unnamed file the name `name` in the folder; false when that name is taken.
+  bool LinkAs(const std::string& name) const {
+    // AT_EMPTY_PATH where the system allows it; else the file's entry in /proc, which it does.
+    if (::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    if (errno == EEXIST) return false;
+    throw StreamError(WRITE_ERROR_MESSAGE);
+  }
+
+  HeldStopSignals signals_;  // first: held back before the file exists, until it is gone
+  std::mt19937 random_;
+  int folder_ = -1;
+  std::string name_;       // the target's, in folder_
+  std::string temporary_;  // the temporary file's name in folder_, while it has one
+  bool unnamed_ = false;
+  int fd_ = -1;  // Output()'s, which closes it
   std::unique_ptr<PosixOutputFile> output_;
-  bool byKernel_ = true;
-  std::string temporary_;
-  std::string target_;
   bool replaced_ = false;
 };
 
 }  // namespace
 
-OpenedReplacement OpenReplacingFile(const std::string& path) {
-  const std::filesystem::path target(path);
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    // Hidden, beside the target: the rename then never crosses file systems.
-    std::string name = ".";  // built up in steps: GCC 12 misreads "." + string as overlapping
-    name += target.filename().string();
-    name += '.';
-    name += std::to_string(random() % 1000000000);
-    name += ".tmp";
-    const std::string temporary = (target.parent_path() / name).string();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return {std::make_unique<PosixReplacingFile>(fd, temporary, path), ""};
-    if (errno != EEXIST) break;
-  }
-  return {nullptr, LastErrorText()};
+OpenedReplacement OpenReplacingFile(const std::string& path, TemporaryFile temporary) {
+  auto file = std::make_unique<PosixReplacingFile>(path, temporary);
+  if (!file->Opened()) return {nullptr, LastErrorText()};
+  return {std::move(file), ""};
 }
 
 }  // namespace unzrp

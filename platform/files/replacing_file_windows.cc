@@ -6,65 +6,112 @@
 #include <vector>
 
 #include "platform/files/file_facts.h"
+#include "platform/files/file_id_windows.h"
 #include "platform/files/output_file_windows.h"
 #include "platform/files/replacing_file.h"
+#include "platform/files/temporary_name.h"
 #include "platform/text/wide_text_windows.h"
 
 namespace unzrp {
 namespace {
 
+constexpr DWORD READ_BYTES = DWORD{1} << 17;
+constexpr int NAME_ATTEMPTS = 100;
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Whether the open file is still the regular file the walk examined.
+bool IsExamined(HANDLE file, const FileFacts& examined) {
+  LARGE_INTEGER size{};
+  const std::optional<FileId> id = IdOf(file);
+  return ::GetFileType(file) == FILE_TYPE_DISK && id && *id == examined.id &&
+         ::GetFileSizeEx(file, &size) != 0 && size.QuadPart == examined.size;
+}
+
+// Marks the file to be deleted once its last handle is closed (by the system too, when the
+// process is ended), or clears the mark.
+bool MarkForDeletion(HANDLE file, bool mark) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = mark ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
 class WindowsReplacingFile final : public ReplacingFile {
  public:
-  WindowsReplacingFile(HANDLE file, std::wstring temporary, std::wstring target)
-      : output_(std::make_unique<WindowsOutputFile>(file)),
+  WindowsReplacingFile(HANDLE file, bool marked, std::wstring temporary, std::wstring target)
+      : file_(file),
+        marked_(marked),
+        output_(std::make_unique<WindowsOutputFile>(file)),
         temporary_(std::move(temporary)),
         target_(std::move(target)) {}
   ~WindowsReplacingFile() override {
     output_.reset();
-    if (!replaced_) ::DeleteFileW(temporary_.c_str());
+    if (!replaced_ && !marked_) ::DeleteFileW(temporary_.c_str());
   }
   WindowsReplacingFile(const WindowsReplacingFile&) = delete;
   WindowsReplacingFile& operator=(const WindowsReplacingFile&) = delete;
 
   OutputStream& Output() override { return *output_; }
 
-  bool AppendFile(const std::string& path, std::int64_t size,
-                  const std::function<void(std::int64_t)>& copied) override {
-    const HANDLE input =
-        ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (input == INVALID_HANDLE_VALUE) return false;
-    struct Closer {
-      HANDLE handle;
-      ~Closer() { ::CloseHandle(handle); }
-    } const closer{input};
-    std::vector<std::byte> buffer(std::size_t{1} << 17);
-    for (std::int64_t remaining = size; remaining > 0;) {
-      const auto want =
-          static_cast<DWORD>(std::min(remaining, static_cast<std::int64_t>(buffer.size())));
+  Appended AppendFile(const std::string& path, const FileFacts& examined,
+                      const std::function<void(std::int64_t)>& copied) override {
+    const Handle input(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (input.Get() == INVALID_HANDLE_VALUE) return Appended::NOT_OPENED;
+    if (!IsExamined(input.Get(), examined)) return Appended::CHANGED;
+    std::vector<std::byte> buffer(READ_BYTES);
+    for (std::int64_t remaining = examined.size; remaining > 0;) {
+      const auto want = static_cast<DWORD>(std::min(remaining, std::int64_t{READ_BYTES}));
       DWORD got = 0;
-      if (::ReadFile(input, buffer.data(), want, &got, nullptr) == 0 || got == 0) {
+      if (::ReadFile(input.Get(), buffer.data(), want, &got, nullptr) == 0) {
         throw StreamError(READ_ERROR_MESSAGE);
       }
+      if (got == 0) return Appended::CHANGED;  // it ends early: cut while it was read
       output_->WriteBytes(buffer.data(), got);
       remaining -= got;
       copied(got);
     }
-    return true;
+    // Grown while it was read, the file is not what the pack's header says it is.
+    return IsExamined(input.Get(), examined) ? Appended::WHOLE : Appended::CHANGED;
   }
 
-  void Replace() override {
+  bool Replace() override {
     // An earlier file is replaced only by one that is on the disk: after a crash its name holds
     // the old bytes or the new, never a file whose data the system had not yet written.
-    if (::GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES) output_->FlushToDisk();
-    output_->Close();
+    if (::GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      output_->FlushToDisk();
+    } else {
+      output_->Flush();
+    }
+    // Renamed with the handle still open (it lets others delete, and so rename): the file is
+    // without its mark only between these two calls.
+    if (marked_ && !MarkForDeletion(file_, false)) throw StreamError(WRITE_ERROR_MESSAGE);
+    marked_ = false;
     if (::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
       throw StreamError(WRITE_ERROR_MESSAGE);
     }
     replaced_ = true;
+    output_->Close();
+    return true;
   }
 
  private:
+  HANDLE file_;  // Output()'s, which closes it
+  bool marked_;
   std::unique_ptr<WindowsOutputFile> output_;
   std::wstring temporary_;
   std::wstring target_;
@@ -73,19 +120,23 @@ class WindowsReplacingFile final : public ReplacingFile {
 
 }  // namespace
 
-OpenedReplacement OpenReplacingFile(const std::string& path) {
+OpenedReplacement OpenReplacingFile(const std::string& path, TemporaryFile /*temporary*/) {
   const std::filesystem::path target(WideFromUtf8(path));
   std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
     const std::wstring temporary =
-        (target.parent_path() / (L"." + target.filename().wstring() + L"." +
-                                 std::to_wstring(random() % 1000000000) + L".tmp"))
+        (target.parent_path() /
+         WideFromUtf8(TemporaryName(Utf8FromWide(target.filename().wstring()), random())))
             .wstring();
-    const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    // DELETE: to mark it, and to rename it; FILE_SHARE_DELETE: so that the rename may open it.
+    const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      return {std::make_unique<WindowsReplacingFile>(file, temporary, target.wstring()), ""};
+      // Without the mark (a file system that cannot), the file is still deleted on a failure.
+      const bool marked = MarkForDeletion(file, true);
+      return {std::make_unique<WindowsReplacingFile>(file, marked, temporary, target.wstring()),
+              ""};
     }
     if (::GetLastError() != ERROR_FILE_EXISTS) break;
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real zrp.exe under Wine: a round trip of a folder with a subfolder and an ISO 8859-1 name,
-# whose path holds a character outside the ANSI code page, update and remove of that pack, and
-# the Windows-only refusals of extract. The native zrp and unzrp tell what the right bytes are.
+# whose path holds a character outside the ANSI code page, update and remove of that pack, the
+# Windows-only refusals of extract, and a create ended by TerminateProcess half way. The native
+# zrp and unzrp tell what the right bytes are.
 #
 #   tests/zrp_windows_test.sh ZRP_EXE HOST_BUILD SCRATCH
 # ZRP_EXE is the Windows program; HOST_BUILD a native build holding zrp and unzrp; SCRATCH an
@@ -124,6 +125,38 @@ printf '%s\n' 'entry 0 "NUL.TXT" is never written: it names a device' \
   'entry 1 "a?b" is never written: it holds a character no Windows file name may hold' \
   "$(WindowsPath "$scratch/devices.zrp"): 2 entries, 2 problems: unzrp does not write every entry whole" |
   cmp -s - "$scratch/out" || Fail "check: $(cat "$scratch/out")"
+
+echo "zrp.exe: create ended by TerminateProcess"
+# Stopped (SIGSTOP) once its temporary file holds a part of the pack, then ended as Windows ends
+# a process: the temporary file goes with it, and the earlier pack stays as it was.
+ended=$scratch/ended
+mkdir -p "$ended/big"
+for i in 1 2 3 4 5 6 7 8; do head -c 8388608 /dev/urandom >"$ended/big/F$i"; done
+printf 'an earlier pack' >"$ended/PACK.zrp"
+env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" wine "$exe" create \
+  -C "$(WindowsPath "$ended/big")" "$(WindowsPath "$ended/PACK.zrp")" . >/dev/null 2>&1 &
+pid=$!
+part=
+for _ in $(seq 4000); do
+  part=$(find "$ended" -maxdepth 1 -name '.PACK.zrp.*.tmp' -size +1M)
+  if [ -n "$part" ]; then
+    kill -STOP "$pid"
+    break
+  fi
+  sleep 0.005
+done
+if [ -z "$part" ]; then
+  Fail "TerminateProcess: the temporary file never held a part of the pack"
+else
+  env WINEDEBUG=-all wine taskkill /f /im zrp.exe >/dev/null 2>&1 || Fail "taskkill failed"
+  kill -CONT "$pid"
+fi
+for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -KILL "$pid" 2>/dev/null && Fail "TerminateProcess: zrp.exe did not end"
+wait "$pid" || true
+[ "$(ls -A "$ended" | tr '\n' ' ')" = "PACK.zrp big " ] ||
+  Fail "TerminateProcess: the folder holds $(ls -A "$ended" | tr '\n' ' ')"
+[ "$(cat "$ended/PACK.zrp")" = 'an earlier pack' ] || Fail "TerminateProcess: the pack changed"
 
 if [ "$failures" -ne 0 ]; then
   echo "zrp.exe: $failures failure(s)" >&2

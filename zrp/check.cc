@@ -66,8 +66,7 @@ int Check(const CheckOptions& options) {
     }
     if (!verdict.folder.empty()) {
       report += "note: " + Entry(header, j) + " is skipped where " +
-                ShownText(MissingFolderReason(verdict)) +
-                " (zrp extract --mkdirs makes it)\n";
+                ShownText(MissingFolderReason(verdict)) + " (zrp extract --mkdirs makes it)\n";
     }
     if (header.sizes[j] < 0) {
       report += "note: " + Entry(header, j) + " has the size " + std::to_string(header.sizes[j]) +

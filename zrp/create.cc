@@ -32,10 +32,10 @@ int Create(const CreateOptions& options) {
     return EXIT_FAILED;
   }
   std::vector<OutputEntry> entries;
-  std::transform(inputs->begin(), inputs->end(), std::back_inserter(entries),
-                 [](const Input& input) {
-                   return OutputEntry{input.name, static_cast<std::int32_t>(input.facts.size), &input};
-                 });
+  std::transform(
+      inputs->begin(), inputs->end(), std::back_inserter(entries), [](const Input& input) {
+        return OutputEntry{input.name, static_cast<std::int32_t>(input.facts.size), &input};
+      });
   return WritePack(options.pack, entries) ? EXIT_DONE : EXIT_FAILED;
 }
 

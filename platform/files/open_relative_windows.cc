@@ -15,8 +15,8 @@ constexpr ULONG_PTR NT_FILE_CREATED = 2;
 
 }  // namespace
 
-RelativeOpen OpenRelative(HANDLE parent, std::wstring_view name, ACCESS_MASK access,
-                          ULONG sharing, Disposition disposition, Kind kind, bool follow) {
+RelativeOpen OpenRelative(HANDLE parent, std::wstring_view name, ACCESS_MASK access, ULONG sharing,
+                          Disposition disposition, Kind kind, bool follow) {
   UNICODE_STRING text{};
   text.Buffer = const_cast<wchar_t*>(name.data());
   text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
@@ -39,10 +39,9 @@ RelativeOpen OpenRelative(HANDLE parent, std::wstring_view name, ACCESS_MASK acc
   if (!follow) options |= NT_OPEN_REPARSE_POINT;
   IO_STATUS_BLOCK status{};
   HANDLE handle = nullptr;
-  const NTSTATUS result =
-      ::NtCreateFile(&handle, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &status,
-                     nullptr, FILE_ATTRIBUTE_NORMAL, sharing, static_cast<ULONG>(disposition),
-                     options, nullptr, 0);
+  const NTSTATUS result = ::NtCreateFile(
+      &handle, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &status, nullptr,
+      FILE_ATTRIBUTE_NORMAL, sharing, static_cast<ULONG>(disposition), options, nullptr, 0);
   if (result < 0) return {nullptr, ::RtlNtStatusToDosError(result), false};
   return {Handle(handle), 0, status.Information == NT_FILE_CREATED};
 }

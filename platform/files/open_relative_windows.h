@@ -21,15 +21,15 @@ enum class Disposition : ULONG { OPEN = 1, CREATE = 2, OPEN_IF = 3, OVERWRITE_IF
 enum class Kind { FOLDER, FILE, EITHER };
 
 struct RelativeOpen {
-  Handle handle;        // null when it failed
-  DWORD error = 0;      // the Win32 error when it failed
-  bool created = false; // it did not exist, and was made
+  Handle handle;         // null when it failed
+  DWORD error = 0;       // the Win32 error when it failed
+  bool created = false;  // it did not exist, and was made
 };
 
 // `name` (one component, or a stream ":NAME" of `parent` itself) in the folder or file `parent`;
 // a link or junction there is opened itself unless `follow`.
-RelativeOpen OpenRelative(HANDLE parent, std::wstring_view name, ACCESS_MASK access,
-                          ULONG sharing, Disposition disposition, Kind kind, bool follow);
+RelativeOpen OpenRelative(HANDLE parent, std::wstring_view name, ACCESS_MASK access, ULONG sharing,
+                          Disposition disposition, Kind kind, bool follow);
 
 // True for a link, a junction or another reparse point, as the handle tells.
 bool IsReparsePoint(HANDLE handle);

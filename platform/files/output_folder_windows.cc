@@ -114,7 +114,9 @@ void Remove(HANDLE file) {
   ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 class WindowsOutputFolder final : public OutputFolder {
  public:
@@ -148,9 +150,8 @@ class WindowsOutputFolder final : public OutputFolder {
     for (std::size_t slash = full.find(L'\\', start); slash != std::wstring::npos;
          slash = full.find(L'\\', start)) {
       Handle entered;
-      OpenedFile refused =
-          EnterFolder(parent, std::wstring_view(full).substr(start, slash - start),
-                      rules.makeFolders, entered);
+      OpenedFile refused = EnterFolder(parent, std::wstring_view(full).substr(start, slash - start),
+                                       rules.makeFolders, entered);
       if (!refused.reason.empty()) return refused;
       parent = entered.get();
       held.push_back(std::move(entered));
@@ -162,9 +163,9 @@ class WindowsOutputFolder final : public OutputFolder {
  private:
   // Why the folder `name` in `parent` cannot be entered, or no reason and the folder in `entered`.
   OpenedFile EnterFolder(HANDLE parent, std::wstring_view name, bool make, Handle& entered) const {
-    RelativeOpen folder = OpenRelative(parent, name, FILE_TRAVERSE, FOLDER_SHARING,
-                                       make ? Disposition::OPEN_IF : Disposition::OPEN,
-                                       Kind::FOLDER, false);
+    RelativeOpen folder =
+        OpenRelative(parent, name, FILE_TRAVERSE, FOLDER_SHARING,
+                     make ? Disposition::OPEN_IF : Disposition::OPEN, Kind::FOLDER, false);
     if (!folder.handle) {
       // A file of that name is no folder: the path is not found, as Windows says of it.
       const DWORD error = folder.error == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : folder.error;

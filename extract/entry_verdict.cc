@@ -27,6 +27,11 @@ EntryVerdict JudgeEntry(std::string_view name) {
     if (std::string refusal = ComponentRefusal(last); !refusal.empty()) {
       return Refused(std::move(refusal));
     }
+    if (separator != std::string_view::npos) {
+      if (std::string refusal = FolderComponentRefusal(last); !refusal.empty()) {
+        return Refused(std::move(refusal));
+      }
+    }
     if (!last.empty() && last != ".") {
       if (!verdict.path.empty()) {
         verdict.folder = verdict.path;

@@ -37,7 +37,8 @@ void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& f
                     std::optional<FileId> packFile, const ExtractionOptions& options) {
   ExtractionListener silent;
   ExtractionListener& listener = options.listener != nullptr ? *options.listener : silent;
-  const WriteRules rules{.keep = packFile, .makeFolders = options.makeFolders};
+  const WriteRules rules{
+      .keep = packFile, .makeFolders = options.makeFolders, .zoneMark = options.zoneMark};
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     const std::string& name = header.names[j];
     const std::int64_t size = header.sizes[j];
@@ -79,7 +80,7 @@ int RunExtraction(Dialogs& dialogs, RunReport* report) {
   RunReport ownReport(dialogs);
   RunReport& shown = report != nullptr ? *report : ownReport;
   ExtractEntries(shown.Begin(*pack, header, folderPath), header, folder ? *folder : none,
-                 pack->Id(), {.listener = &shown});
+                 pack->Id(), {.listener = &shown, .zoneMark = pack->ZoneMark()});
   shown.End();
   return 0;
 }

@@ -46,6 +46,8 @@ class ExtractionListener {
 struct ExtractionOptions {
   bool makeFolders = false;  // create the folders an entry's name needs, beneath the folder
   ExtractionListener* listener = nullptr;
+  std::string zoneMark =
+      {};  // every file written is marked with it (the pack's: InputFile::ZoneMark)
 };
 
 // Reads the next `size` bytes of the pack, in chunks of COPY_CHUNK_BYTES, and drops them, as the

@@ -79,7 +79,9 @@ int Extract(const ExtractOptions& options) {
     // Counting costs nothing worth measuring, but without a display the pack goes in untouched.
     InputStream& source = progress.Shown() ? static_cast<InputStream&>(counted) : *pack->file;
     ExtractEntries(source, header, *folder, pack->file->Id(),
-                   {.makeFolders = options.makeFolders, .listener = &narration});
+                   {.makeFolders = options.makeFolders,
+                    .listener = &narration,
+                    .zoneMark = pack->file->ZoneMark()});
   } catch (const StreamError& failure) {
     const std::string reason = LastErrorText();
     progress.Clear();

@@ -31,6 +31,9 @@ struct FileId {
 class InputFile : public InputStream {
  public:
   virtual FileId Id() const = 0;
+  // On Windows, the zone the file came from (platform/files/zone_mark_windows.h), read when it
+  // was opened; empty when it has none, and on other systems.
+  virtual std::string ZoneMark() const { return {}; }
 };
 
 // Mode "rb": the existing file, read only. nullptr when it cannot be opened.

@@ -7,6 +7,7 @@
 #include "platform/files/file_id_windows.h"
 #include "platform/files/file_stream.h"
 #include "platform/files/path_rules_windows.h"
+#include "platform/files/zone_mark_windows.h"
 
 namespace unzrp {
 namespace {
@@ -21,12 +22,14 @@ constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 class WindowsInputFile final : public InputFile {
  public:
-  WindowsInputFile(HANDLE file, FileId id) : file_(file), id_(id) {}
+  WindowsInputFile(HANDLE file, FileId id, std::string zoneMark)
+      : file_(file), id_(id), zoneMark_(std::move(zoneMark)) {}
   ~WindowsInputFile() override { ::CloseHandle(file_); }
   WindowsInputFile(const WindowsInputFile&) = delete;
   WindowsInputFile& operator=(const WindowsInputFile&) = delete;
 
   FileId Id() const override { return id_; }
+  std::string ZoneMark() const override { return zoneMark_; }
 
   std::size_t ReadSome(std::byte* buffer, std::size_t capacity) override {
     if (next_ == end_ && !Refill()) return 0;
@@ -50,6 +53,7 @@ class WindowsInputFile final : public InputFile {
 
   HANDLE file_;
   FileId id_;
+  std::string zoneMark_;
   std::array<std::byte, IO_BUFFER_BYTES> buffer_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
@@ -71,7 +75,7 @@ std::unique_ptr<InputFile> OpenForReading(const std::string& path) {
     ::CloseHandle(file);
     return nullptr;
   }
-  return std::make_unique<WindowsInputFile>(file, *id);
+  return std::make_unique<WindowsInputFile>(file, *id, ReadZoneMark(longPath));
 }
 
 }  // namespace unzrp

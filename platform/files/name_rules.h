@@ -11,4 +11,9 @@ namespace unzrp {
 // Empty when the component may be written.
 std::string ComponentRefusal(std::string_view component);
 
+// Empty when the component may also name a folder on the way to the file, which may be made
+// there. On Windows a folder whose name ends in a dot or a space can be made through the long
+// form of its path but not opened, moved or deleted through a short one, as other programs open it.
+std::string FolderComponentRefusal(std::string_view component);
+
 }  // namespace unzrp

@@ -8,4 +8,6 @@ std::string ComponentRefusal(std::string_view component) {
   return ComponentLeavesFolder(component) ? "leads out of the folder" : "";
 }
 
+std::string FolderComponentRefusal(std::string_view /*component*/) { return {}; }
+
 }  // namespace unzrp

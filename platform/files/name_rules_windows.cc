@@ -17,4 +17,13 @@ std::string ComponentRefusal(std::string_view component) {
   return {};
 }
 
+// "." counts for nothing; one made only of dots and spaces leads out, by the rule above.
+std::string FolderComponentRefusal(std::string_view component) {
+  if (component.empty() || component == ".") return {};
+  if (component.back() == '.' || component.back() == ' ') {
+    return "ends in a dot or a space, which Windows drops";
+  }
+  return {};
+}
+
 }  // namespace unzrp

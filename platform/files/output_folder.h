@@ -21,6 +21,7 @@ namespace unzrp {
 struct WriteRules {
   std::optional<FileId> keep;  // never this file (the pack being read), whatever leads to it
   bool makeFolders = false;    // create the missing folders of the path, beneath the folder only
+  std::string zoneMark = {};   // on Windows, the zone every file opened is marked with (the pack's)
 };
 
 // A file opened for writing, or why it could not be: `reason` is the system's own words

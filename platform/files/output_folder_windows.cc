@@ -1,9 +1,10 @@
-// Files beneath the chosen folder, on Windows. Every path goes to the system in its \\?\ form, so
-// that it works at any length; the names Windows would refuse or rewrite in a short path are
-// refused or rewritten first (platform/path_rules_windows.h). Each folder on the way is opened
-// and held, which keeps it from being moved or deleted, until the file is open; a link or
-// junction among them must resolve beneath the chosen folder; and so must the file itself,
-// whatever led to it.
+// Files beneath the chosen folder, on Windows. The names in an entry's path are read as Windows
+// reads a short path (platform/path_rules_windows.h), and the names it would refuse or rewrite
+// are refused or rewritten first. Then every folder on the way is opened by its name in the
+// folder before it, through that folder's handle, and held until the file is open, so nothing
+// done to the paths meanwhile changes where the file goes: a link or junction is opened itself,
+// and entered only when it resolves beneath the chosen folder; missing folders are made in the
+// held one; and the file is opened in the last folder, never created through a link.
 #include <windows.h>
 #include <winternl.h>
 
@@ -17,9 +18,11 @@
 
 #include "platform/files/file_id_windows.h"
 #include "platform/files/name_rules.h"
+#include "platform/files/open_relative_windows.h"
 #include "platform/files/output_file_windows.h"
 #include "platform/files/output_folder.h"
 #include "platform/files/path_rules_windows.h"
+#include "platform/files/zone_mark_windows.h"
 #include "platform/text/wide_text_windows.h"
 
 namespace unzrp {
@@ -35,15 +38,12 @@ constexpr DWORD FILE_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_D
 
 constexpr const char* LEADS_OUT = "leads out of the folder";
 
-struct HandleClose {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<void, HandleClose>;
-
-// FILE_FLAG_BACKUP_SEMANTICS opens folders too; links are followed.
-Handle OpenExisting(const std::wstring& path) {
-  const HANDLE handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FOLDER_SHARING, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// The chosen folder, its own links followed (the user chose it); FILE_FLAG_BACKUP_SEMANTICS
+// opens folders.
+Handle OpenChosenFolder(const std::wstring& path) {
+  const HANDLE handle = ::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FOLDER_SHARING, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
   return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
@@ -51,13 +51,6 @@ bool IsFolder(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   return ::GetFileInformationByHandle(handle, &info) != 0 &&
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// A symbolic link, a junction or another reparse point, asked of the path rather than of a handle:
-// Wine shows the links made on Linux as such there, and only there.
-bool IsLink(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 // The system's words for an error, without the full stop and line end they end with.
@@ -115,13 +108,14 @@ bool ResolvesWithin(HANDLE handle, const std::wstring& folder) {
                                 static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
 }
 
-// Deletes a file this program has just created, through its handle.
+// Deletes a file this program has just created, through its handle, which may delete it.
 void Remove(HANDLE file) {
-  const HANDLE deletable = ::ReOpenFile(file, DELETE, FILE_SHARING, 0);
-  if (deletable == INVALID_HANDLE_VALUE) return;
   FILE_DISPOSITION_INFO disposition{TRUE};
-  ::SetFileInformationByHandle(deletable, FileDispositionInfo, &disposition, sizeof disposition);
-  ::CloseHandle(deletable);
+  ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 class WindowsOutputFolder final : public OutputFolder {
@@ -143,70 +137,102 @@ class WindowsOutputFolder final : public OutputFolder {
       start = end + 1;
     }
     if (last.empty() || last == ".") return {nullptr, "names a folder, not a file"};
+    // The components as Windows reads them: the long form of the path, beneath the folder's.
     const std::wstring full = LongPathForm(path_, relative);
     std::wstring base = LongPathForm(path_);
     if (base.back() != L'\\') base.push_back(L'\\');
     if (full.size() <= base.size() || !full.starts_with(base)) return {nullptr, "has no name"};
 
-    // Folder by folder: each opened, checked and held until the file is open.
+    // Folder by folder, each in the one before: opened, checked and held until the file is open.
     std::vector<Handle> held;
-    for (std::size_t slash = full.find(L'\\', base.size()); slash != std::wstring::npos;
-         slash = full.find(L'\\', slash + 1)) {
-      OpenedFile refused = EnterFolder(full.substr(0, slash), rules.makeFolders, held);
+    HANDLE parent = folder_.get();
+    std::size_t start = base.size();
+    for (std::size_t slash = full.find(L'\\', start); slash != std::wstring::npos;
+         slash = full.find(L'\\', start)) {
+      Handle entered;
+      OpenedFile refused = EnterFolder(parent, std::wstring_view(full).substr(start, slash - start),
+                                       rules.makeFolders, entered);
       if (!refused.reason.empty()) return refused;
+      parent = entered.get();
+      held.push_back(std::move(entered));
+      start = slash + 1;
     }
-    return OpenFile(full, rules);
+    return OpenFile(parent, std::wstring_view(full).substr(start), rules);
   }
 
  private:
-  // Why the folder at `path` cannot be entered, or no reason.
-  OpenedFile EnterFolder(const std::wstring& path, bool make, std::vector<Handle>& held) const {
-    Handle folder = OpenExisting(path);
-    if (!folder) {
-      const DWORD error = ::GetLastError();
-      const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-      if (!make || !missing) return {nullptr, SystemWords(error), missing};
-      // Its parent is held and lies beneath the folder, so this one is made there.
-      if (::CreateDirectoryW(path.c_str(), nullptr) == 0 &&
-          ::GetLastError() != ERROR_ALREADY_EXISTS) {
-        return {nullptr, SystemWords(::GetLastError())};
-      }
-      folder = OpenExisting(path);
-      if (!folder) return {nullptr, SystemWords(::GetLastError())};
+  // Why the folder `name` in `parent` cannot be entered, or no reason and the folder in `entered`.
+  OpenedFile EnterFolder(HANDLE parent, std::wstring_view name, bool make, Handle& entered) const {
+    RelativeOpen folder =
+        OpenRelative(parent, name, FILE_TRAVERSE, FOLDER_SHARING,
+                     make ? Disposition::OPEN_IF : Disposition::OPEN, Kind::FOLDER, false);
+    if (!folder.handle) {
+      // A file of that name is no folder: the path is not found, as Windows says of it.
+      const DWORD error = folder.error == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : folder.error;
+      return {nullptr, SystemWords(error), !make && IsMissing(folder.error)};
     }
-    if (!IsFolder(folder.get())) return {nullptr, SystemWords(ERROR_PATH_NOT_FOUND)};
-    // Held open, the folder cannot be moved, so its path still names it. A plain folder lies
-    // where its path says, in a parent that has been checked; a link or junction may lead
-    // anywhere, and must lead beneath the chosen folder.
-    if (IsLink(path) && !ResolvesWithin(folder.get(), resolved_)) return {nullptr, LEADS_OUT};
-    held.push_back(std::move(folder));
+    // A link or junction may lead anywhere; it is followed, never made through, and must lead
+    // beneath the chosen folder. Where the system follows links made outside it before telling
+    // (Wine), the name the handle resolved to tells: every folder held lies beneath.
+    if (IsReparsePoint(folder.handle.get())) {
+      folder = OpenRelative(parent, name, FILE_TRAVERSE, FOLDER_SHARING, Disposition::OPEN,
+                            Kind::FOLDER, true);
+      if (!folder.handle) return {nullptr, LEADS_OUT};
+    }
+    if (!ResolvesWithin(folder.handle.get(), resolved_)) return {nullptr, LEADS_OUT};
+    entered = std::move(folder.handle);
     return {};
   }
 
-  OpenedFile OpenFile(const std::wstring& path, const WriteRules& rules) const {
-    // A link in the last place may lead anywhere, to a file it would create there too.
-    if (IsLink(path)) {
-      const Handle target = OpenExisting(path);
-      if (!target || !ResolvesWithin(target.get(), resolved_)) return {nullptr, LEADS_OUT};
+  // The file `name` in the held folder `parent`, examined before it is cut.
+  OpenedFile OpenFile(HANDLE parent, std::wstring_view name, const WriteRules& rules) const {
+    // What is there is opened as it is, a link itself; only a name that holds nothing is made,
+    // and then as a file of its own, never through a link (one to nothing included). Another
+    // program that makes the name in between is the one case of a second look.
+    RelativeOpen file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN,
+                                     Kind::FILE, false);
+    if (!file.handle && IsMissing(file.error)) {
+      file = OpenRelative(parent, name, GENERIC_WRITE | DELETE, FILE_SHARING, Disposition::CREATE,
+                          Kind::FILE, false);
+      if (!file.handle && (file.error == ERROR_FILE_EXISTS || file.error == ERROR_ALREADY_EXISTS)) {
+        file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN,
+                            Kind::FILE, false);
+        // Still nothing to open, yet a name that is there: a link that leads nowhere.
+        if (!file.handle && IsMissing(file.error)) return {nullptr, LEADS_OUT};
+      }
     }
-    // OPEN_ALWAYS, not CREATE_ALWAYS: the file is cut only once it is known, through the handle
-    // that is then written, to be a disk file of one name beneath the folder and not the pack;
-    // what the handle is on cannot change. A folder, a read-only file or a name the file system
-    // refuses cannot be opened.
-    const HANDLE opened = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARING, nullptr,
-                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) {
-      const DWORD error = ::GetLastError();
-      const DWORD attributes = ::GetFileAttributesW(path.c_str());
-      if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-          (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
+    if (file.handle && !file.created && IsReparsePoint(file.handle.get())) {
+      // A link in the last place may lead anywhere: to a file that exists beneath the folder.
+      file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN, Kind::FILE,
+                          true);
+      if (!file.handle && (IsMissing(file.error) || file.error == ERROR_CANT_ACCESS_FILE)) {
+        return {nullptr, LEADS_OUT};
+      }
+    }
+    if (!file.handle) return Unopened(parent, name, file.error);
+    return Examine(std::move(file), rules);
+  }
+
+  // Why a file could not be opened: a read-only file cannot be opened for writing.
+  static OpenedFile Unopened(HANDLE parent, std::wstring_view name, DWORD error) {
+    if (error == ERROR_ACCESS_DENIED) {
+      const RelativeOpen looked =
+          OpenRelative(parent, name, 0, FILE_SHARING, Disposition::OPEN, Kind::EITHER, false);
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (looked.handle && ::GetFileInformationByHandle(looked.handle.get(), &info) != 0 &&
+          (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
               FILE_ATTRIBUTE_READONLY) {
         return {nullptr, "is read-only"};
       }
-      return {nullptr, SystemWords(error), error == ERROR_PATH_NOT_FOUND};
     }
-    const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
-    Handle file(opened);
+    if (error == ERROR_DIRECTORY) error = ERROR_ACCESS_DENIED;  // a folder, as CreateFileW says
+    return {nullptr, SystemWords(error), error == ERROR_PATH_NOT_FOUND};
+  }
+
+  // The file is cut only once it is known, through the handle that is then written, to be a disk
+  // file of one name beneath the folder and not the pack; what the handle is on cannot change.
+  OpenedFile Examine(RelativeOpen opened, const WriteRules& rules) const {
+    Handle file = std::move(opened.handle);
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) return {nullptr, "is not a regular file"};
     BY_HANDLE_FILE_INFORMATION info{};
     std::string reason;
@@ -226,9 +252,11 @@ class WindowsOutputFolder final : public OutputFolder {
       reason = SystemWords(::GetLastError());
     }
     if (!reason.empty()) {
-      if (created) Remove(file.get());
+      if (opened.created) Remove(file.get());
       return {nullptr, std::move(reason)};
     }
+    // As the system's own extraction does it: a file system without streams gets none.
+    if (!rules.zoneMark.empty()) MarkZone(file.get(), rules.zoneMark);
     return {std::make_unique<WindowsOutputFile>(file.release()), {}};
   }
 
@@ -242,7 +270,7 @@ class WindowsOutputFolder final : public OutputFolder {
 std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path) {
   std::wstring longPath = LongPathOf(path);
   if (longPath.empty()) return nullptr;
-  Handle folder = OpenExisting(longPath);
+  Handle folder = OpenChosenFolder(longPath);
   if (!folder || !IsFolder(folder.get())) return nullptr;
   std::wstring resolvedName = ResolvedName(folder.get());
   if (resolvedName.empty()) return nullptr;

@@ -13,6 +13,7 @@ constexpr bool WINDOWS = false;
 
 constexpr const char* OUT = "leads out of the folder";
 constexpr const char* FOLDER = "names a folder, not a file";
+constexpr const char* DROPS = "ends in a dot or a space, which Windows drops";
 
 TEST(JudgeEntry, PathBeneathTheFolderAndTheFoldersItNeeds) {
   const struct {
@@ -72,6 +73,14 @@ TEST(JudgeEntry, RefusesNamesThatCanNeverBeAFileBeneathTheFolder) {
       {"COM\xC2\xB9", "", "names a device"},
       {"A?B", "", "holds a character no Windows file name may hold"},
       {"CONSOLE", "", ""},
+      // A folder on the way whose name ends in a dot or a space: Windows would make it, and
+      // other programs could then neither open nor delete it. A last component loses them.
+      {"SP /A.TXT", "", DROPS},
+      {"SND./A.TXT", "", DROPS},
+      {"A/B. /C", "", DROPS},
+      {"A.TXT.", "", ""},
+      {"A.TXT ", "", ""},
+      {".A/B", "", ""},
   };
   for (const auto& c : cases) {
     const EntryVerdict verdict = JudgeEntry(c.name);

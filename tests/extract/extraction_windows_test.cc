@@ -19,7 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
-Files Extract(const PackBuilder& builder, const fs::path& root, const fs::path& out) {
+bool RunsUnderWine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+Files Extract(const PackBuilder& builder, const fs::path& root, const fs::path& out,
+              const ExtractionOptions& options = {}) {
   const std::string packPath = Utf8(root / "test.zrp");
   builder.WriteTo(packPath);
   const auto pack = OpenForReading(packPath);
@@ -27,7 +33,7 @@ Files Extract(const PackBuilder& builder, const fs::path& root, const fs::path& 
   EXPECT_TRUE(HeaderIsConsistent(header));
   const auto folder = OpenOutputFolder(Utf8(out));
   EXPECT_NE(folder, nullptr);
-  if (folder) ExtractEntries(*pack, header, *folder, pack->Id());
+  if (folder) ExtractEntries(*pack, header, *folder, pack->Id(), options);
   return FilesIn(root);
 }
 
@@ -106,6 +112,46 @@ TEST(WindowsExtraction, LeavesHardLinkedAndReadOnlyFilesAsTheyAre) {
 // A device name opens the device, not a file, or (on Windows 11, and in the long form of a path)
 // a file that other programs cannot open: none is ever opened, and each one's bytes are passed
 // over.
+// Windows would make such a folder, which other programs can then neither open nor delete: the
+// entry is refused whether the folder exists or would be made, and check refuses it too.
+TEST(WindowsExtraction, SkipsFoldersWhoseNamesEndInADotOrASpace) {
+  TempFolder root;
+  const fs::path out = root.Path() / "out";
+  fs::create_directories(out / "SND");
+  PackBuilder pack;
+  pack.Add("SP \\A.TXT", "a space").Add("SND.\\B.TXT", "a dot").Add("SND\\C. \\D", "both");
+  pack.Add("SND\\KEPT.TXT.", "the last one loses them");
+  for (const bool makeFolders : {false, true}) {
+    EXPECT_EQ(Extract(pack, root.Path(), out, {.makeFolders = makeFolders}),
+              (Files{{"out/SND/KEPT.TXT", "the last one loses them"}, {"test.zrp", pack.Bytes()}}));
+  }
+}
+
+// A file extracted from a pack that came from the internet is marked as the pack is.
+TEST(WindowsExtraction, FilesCarryThePacksZone) {
+  TempFolder root;
+  const fs::path out = root.Path() / "out";
+  fs::create_directories(out);
+  PackBuilder pack;
+  pack.Add("A.TXT", "marked");
+  const std::string mark = "[ZoneTransfer]\r\nZoneId=3\r\n";
+  const std::string packPath = Utf8(root.Path() / "test.zrp");
+  pack.WriteTo(packPath);
+  WriteFile(fs::path(root.Path() / "test.zrp").wstring().append(L":Zone.Identifier"), mark);
+  const auto opened = OpenForReading(packPath);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->ZoneMark(), mark);
+  const PackHeader header = ReadPackHeader(*opened);
+  const auto folder = OpenOutputFolder(Utf8(out));
+  ASSERT_NE(folder, nullptr);
+  ExtractEntries(*opened, header, *folder, opened->Id(), {.zoneMark = opened->ZoneMark()});
+  EXPECT_EQ(ReadFile(out / "A.TXT"), "marked");
+  // Wine keeps no streams: what it shows as one is a file of its own beside the file, which can
+  // be reached by path but not opened through the file's handle, as the mark is written.
+  if (RunsUnderWine()) return;
+  EXPECT_EQ(ReadFile(fs::path(out / "A.TXT").wstring().append(L":Zone.Identifier")), mark);
+}
+
 TEST(WindowsExtraction, SkipsDeviceNames) {
   TempFolder root;
   const fs::path out = root.Path() / "out";

@@ -158,6 +158,29 @@ wait "$pid" || true
   Fail "TerminateProcess: the folder holds $(ls -A "$ended" | tr '\n' ' ')"
 [ "$(cat "$ended/PACK.zrp")" = 'an earlier pack' ] || Fail "TerminateProcess: the pack changed"
 
+echo "zrp.exe: links made on the Linux side, and folders whose names end in a dot or a space"
+# Wine makes no links of its own: these are made here. A link to nothing in the last place and
+# a link to a folder outside, which --mkdirs would make a folder in, leave nothing outside.
+mkdir -p "$scratch/links/src/SP " "$scratch/links/src/OUT/NEW" "$scratch/links/out" "$scratch/links/outside"
+printf 'x' >"$scratch/links/src/SP /A.TXT"
+printf 'y' >"$scratch/links/src/GONE.TXT"
+printf 'z' >"$scratch/links/src/OUT/NEW/B.TXT"
+printf 'k' >"$scratch/links/src/KEPT.TXT"
+"$host/zrp" create -C "$scratch/links/src" "$scratch/links.zrp" 'SP /A.TXT' GONE.TXT OUT/NEW/B.TXT KEPT.TXT
+ln -s "$scratch/links/outside/GONE.TXT" "$scratch/links/out/GONE.TXT"
+ln -s "$scratch/links/outside" "$scratch/links/out/OUT"
+out=$(WindowsPath "$scratch/links/out")
+Zrp extract --mkdirs -C "$out" "$(WindowsPath "$scratch/links.zrp")"
+[ "$status" = 1 ] || Fail "links: status $status"
+grep -q 'SP .*ends in a dot or a space, which Windows drops' "$scratch/err" || Fail "links: $(cat "$scratch/err")"
+[ -z "$(ls -A "$scratch/links/outside")" ] || Fail "links: made outside: $(ls -A "$scratch/links/outside")"
+[ ! -e "$scratch/links/out/SP " ] || Fail "links: the folder 'SP ' was made"
+[ "$(cat "$scratch/links/out/KEPT.TXT")" = k ] || Fail "links: KEPT.TXT not written"
+Zrp check "$(WindowsPath "$scratch/links.zrp")"
+[ "$status" = 1 ] || Fail "check of 'SP ': status $status"
+grep -q '"SP \\A.TXT" is never written: it ends in a dot or a space, which Windows drops' "$scratch/out" ||
+  Fail "check of 'SP ': $(cat "$scratch/out")"
+
 if [ "$failures" -ne 0 ]; then
   echo "zrp.exe: $failures failure(s)" >&2
   exit 1

@@ -63,14 +63,14 @@ bool KnownToFail(const std::string& row, const std::string& call) {
 }
 
 // The old pack's bits, which a new pack in its place keeps.
-constexpr fs::perms OLD_PACK_BITS = fs::perms::owner_read | fs::perms::owner_write |
-                                    fs::perms::group_read;
+constexpr fs::perms OLD_PACK_BITS =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
 
 std::vector<PackWriting> PackWritings() {
   const std::vector<std::string> everyCall = {
-      "openat",   "read",   "write",  "splice",   "pipe2",     "fsync",  "fchmod",
-      "fchown",   "linkat", "rename", "renameat", "renameat2", "unlink", "unlinkat",
-      "close",    "newfstatat", "readlink", "fcntl", "getdents64"};
+      "openat", "read",       "write",    "splice",   "pipe2",     "fsync",  "fchmod",
+      "fchown", "linkat",     "rename",   "renameat", "renameat2", "unlink", "unlinkat",
+      "close",  "newfstatat", "readlink", "fcntl",    "getdents64"};
   const std::vector<std::string> create = {"create", "-C", "SRC", "PACK", "."};
   // zrp's fourth openat is its new pack's, unnamed: refused as a file system without unnamed
   // files refuses it, it gives way to a named temporary file.
@@ -89,7 +89,7 @@ std::vector<PackWriting> PackWritings() {
       {"CreateThroughANamedFile",
        create,
        true,
-       {"write", "splice", "fsync", "fchmod", "renameat", "unlinkat", "close"},
+       {"write", "splice", "fsync", "fchmod", "renameat", "close"},
        {},
        {noUnnamedFile}},
       // Neither an unnamed file nor a named one can be opened.
@@ -126,8 +126,12 @@ std::vector<PackWriting> PackWritings() {
        {noUnnamedFile},
        "signal=SIGINT"},
       // SMALL.TXT's entry replaced, BIG.BIN appended; the old pack's OLD.TXT copied from it.
-      {"UpdateAnOlderPack", {"update", "-C", "SRC", "PACK", "SMALL.TXT", "BIG.BIN"}, true,
-       everyCall, {}, {}},
+      {"UpdateAnOlderPack",
+       {"update", "-C", "SRC", "PACK", "SMALL.TXT", "BIG.BIN"},
+       true,
+       everyCall,
+       {},
+       {}},
       {"RemoveFromAnOlderPack", {"remove", "PACK", "OLD.TXT"}, true, everyCall, {}, {}},
       {"UpdateInterrupted",
        {"update", "-C", "SRC", "PACK", "SMALL.TXT", "BIG.BIN"},

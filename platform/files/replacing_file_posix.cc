@@ -140,6 +140,9 @@ class PosixReplacingFile final : public ReplacingFile {
     if (folder_ < 0) return;
     struct stat earlier {};
     const bool replacing = ::fstatat(folder_, name_.c_str(), &earlier, 0) == 0;
+    // Only a target that is not there is a new one: another failure would leave a pack that is
+    // there without its mode and group, opened to everyone.
+    if (!replacing && errno != ENOENT) return;
     // Only the owner may read it until it has the earlier file's bits.
     const mode_t mode = replacing ? 0600 : 0666;
     int fd = -1;
@@ -199,13 +202,22 @@ class PosixReplacingFile final : public ReplacingFile {
     // the old bytes or the new, never a file whose data the system had not yet written.
     struct stat st {};
     const bool replacing = ::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!replacing && errno != ENOENT) throw StreamError(WRITE_ERROR_MESSAGE);
     if (replacing && ::fsync(fd_) != 0) throw StreamError(WRITE_ERROR_MESSAGE);
     if (signals_.Pending()) return false;
     if (unnamed_) {
       // A new file takes its name at once; an earlier one can only be renamed over, so the new
       // file has a name of its own for the moment between the two calls.
       if (!replacing && LinkAs(name_)) {
-        output_->Close();
+        // A close that fails may have lost bytes the disk never got: the name goes again.
+        try {
+          output_->Close();
+        } catch (const StreamError&) {
+          const int closeError = errno;
+          ::unlinkat(folder_, name_.c_str(), 0);
+          errno = closeError;
+          throw;
+        }
         replaced_ = true;
         return true;
       }

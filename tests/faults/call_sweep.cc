@@ -28,10 +28,16 @@ std::string Listed(const std::vector<std::string>& problems) {
   return text;
 }
 
+bool IsPathless(const CallSweep& sweep, const std::string& name) {
+  return std::find(sweep.pathless.begin(), sweep.pathless.end(), name) != sweep.pathless.end();
+}
+
 // How many calls come before the first that touches the world: those of the runtime at start,
 // which the sanitizers' make a number of that varies from run to run. Nothing when no call
 // touches it.
-std::optional<std::size_t> Lead(const std::vector<TracedCall>& calls, const fs::path& world) {
+std::optional<std::size_t> Lead(const std::vector<TracedCall>& calls, const fs::path& world,
+                                bool pathless = false) {
+  if (pathless) return 0;
   const auto first = std::find_if(calls.begin(), calls.end(), [&world](const TracedCall& call) {
     return Touches(call, world.string());
   });
@@ -43,21 +49,22 @@ std::optional<std::size_t> Lead(const std::vector<TracedCall>& calls, const fs::
 // own in every run, whatever its lead. The run is made again when its lead was not the one
 // aimed at, aiming at the lead it had.
 struct FailingRun {
-  FailingRun(const CallSweep& sweep, const std::string& name, std::size_t cleanLead,
-             std::size_t after) {
+  FailingRun(const CallSweep& sweep, const std::vector<Injection>& always, const std::string& name,
+             std::size_t cleanLead, std::size_t after) {
+    const bool pathless = IsPathless(sweep, name);
     std::size_t lead = cleanLead;
     for (int attempt = 0; attempt < 5; ++attempt) {
       if (attempt > 0) failing = std::make_unique<Case>();
       sweep.makeWorld(failing->world);
-      std::vector<Injection> injections = sweep.always;
+      std::vector<Injection> injections = always;
       injections.push_back({name, std::to_string(lead + after), sweep.effect});
       run = RunTraced(sweep.options(failing->world), {name}, injections, failing->log);
       calls = CallsNamed(run.calls, name);
-      const std::optional<std::size_t> runLead = Lead(calls, failing->world);
+      const std::optional<std::size_t> runLead = Lead(calls, failing->world, pathless);
       if (runLead == lead && lead + after <= calls.size()) {
         failed = &calls[lead + after - 1];
         // A signal leaves the call as it was; an error is marked in the trace.
-        if (Touches(*failed, failing->world.string()) &&
+        if ((pathless || Touches(*failed, failing->world.string())) &&
             (failed->injected || sweep.effect.rfind("error=", 0) != 0)) {
           return;
         }
@@ -73,18 +80,51 @@ struct FailingRun {
   const TracedCall* failed = nullptr;  // nothing when no run failed the call aimed at
 };
 
+// The sweep's alwaysOwn injections aimed at the calls they count, found in a run made with the
+// sweep's other injections alone; nothing when one aims past the calls of its name.
+std::optional<std::vector<Injection>> Aimed(const CallSweep& sweep) {
+  std::vector<Injection> aimed = sweep.always;
+  if (sweep.alwaysOwn.empty()) return aimed;
+  const Case probe;
+  sweep.makeWorld(probe.world);
+  std::vector<std::string> names;
+  for (const Injection& own : sweep.alwaysOwn) names.push_back(own.call);
+  const TracedRun run = RunTraced(sweep.options(probe.world), names, sweep.always, probe.log);
+  for (Injection own : sweep.alwaysOwn) {
+    const std::vector<TracedCall> made = CallsNamed(run.calls, own.call);
+    // "N", or "N..M" for the calls from the Nth to the Mth.
+    const std::size_t lead = Lead(made, probe.world).value_or(made.size());
+    const std::size_t range = own.at.find("..");
+    const std::size_t first = lead + std::stoul(own.at);
+    const std::size_t last =
+        range == std::string::npos ? first : lead + std::stoul(own.at.substr(range + 2));
+    if (last > made.size() || !Touches(made[first - 1], probe.world.string()) ||
+        !Touches(made[last - 1], probe.world.string())) {
+      return std::nullopt;
+    }
+    own.at = std::to_string(first) + (first == last ? "" : ".." + std::to_string(last));
+    aimed.push_back(own);
+  }
+  return aimed;
+}
+
 }  // namespace
 
 std::map<std::string, int> Sweep(const CallSweep& sweep) {
   std::map<std::string, int> cases;
+  const std::optional<std::vector<Injection>> always = Aimed(sweep);
+  if (!always) {
+    ADD_FAILURE() << "a run makes fewer calls than the injections made in every run aim at";
+    return cases;
+  }
   const Case cleanCase;
   sweep.makeWorld(cleanCase.world);
   const std::map<std::string, std::string> start = TreeIn(cleanCase.world);
   const TracedRun clean =
-      RunTraced(sweep.options(cleanCase.world), sweep.calls, sweep.always, cleanCase.log);
+      RunTraced(sweep.options(cleanCase.world), sweep.calls, *always, cleanCase.log);
   const std::map<std::string, std::string> end = TreeIn(cleanCase.world);
   const std::vector<std::string> cleanProblems =
-      sweep.check({nullptr, clean, cleanCase.world, start, end});
+      sweep.check({nullptr, clean, cleanCase.world, start, end, clean, cleanCase.world});
   if (!cleanProblems.empty()) {
     ADD_FAILURE() << "the run with no failing call:" << Listed(cleanProblems)
                   << "\nRepeat it: " << clean.command;
@@ -94,16 +134,18 @@ std::map<std::string, int> Sweep(const CallSweep& sweep) {
   for (const std::string& name : sweep.calls) {
     cases[name] = 0;
     const std::vector<TracedCall> made = CallsNamed(clean.calls, name);
-    const std::size_t lead = Lead(made, cleanCase.world).value_or(made.size());
+    const bool pathless = IsPathless(sweep, name);
+    const std::size_t lead = Lead(made, cleanCase.world, pathless).value_or(made.size());
     for (std::size_t at = lead + 1; at <= made.size(); ++at) {
-      if (!Touches(made[at - 1], cleanCase.world.string())) continue;
+      if (!pathless && !Touches(made[at - 1], cleanCase.world.string())) continue;
       ++cases[name];
-      const FailingRun failing(sweep, name, lead, at - lead);
+      const FailingRun failing(sweep, *always, name, lead, at - lead);
       std::vector<std::string> problems;
       if (failing.failed == nullptr) {
         problems.push_back("no run failed the clean run's " + made[at - 1].line);
       } else {
-        problems = sweep.check({failing.failed, failing.run, failing.failing->world, start, end});
+        problems = sweep.check({failing.failed, failing.run, failing.failing->world, start, end,
+                                clean, cleanCase.world});
       }
       if (failing.run.result.status == 124) {
         problems.insert(problems.begin(), "it hung, and was stopped");

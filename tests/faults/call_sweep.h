@@ -27,6 +27,8 @@ struct SweptRun {
   std::filesystem::path world;
   const std::map<std::string, std::string>& before;  // the world before the run, by TreeIn
   const std::map<std::string, std::string>& clean;   // and after the clean run
+  const TracedRun& cleanRun;                         // the clean run itself
+  const std::filesystem::path& cleanWorld;           // and its world, as it left it
 };
 
 struct CallSweep {
@@ -34,6 +36,13 @@ struct CallSweep {
   std::function<RunOptions(const std::filesystem::path& world)> options;
   std::vector<std::string> calls;  // the names swept, each call of them in turn
   std::vector<Injection> always;   // made in every run, the clean one too
+  // Made in every run too, each `at` a number ("N", or "N..M") counted from the first of its
+  // name's calls that touches the world: the program's own Nth call, however many the runtime
+  // made before it. A name here is not among those swept: strace makes one injection a name.
+  std::vector<Injection> alwaysOwn;
+  // Names whose calls touch no file (pipe2): each of their calls is swept, neither the loader
+  // nor libc making any before main.
+  std::vector<std::string> pathless;
   std::string effect = "error=EIO";
   // The problems of a run; none when it is as it must be.
   std::function<std::vector<std::string>(const SweptRun&)> check;

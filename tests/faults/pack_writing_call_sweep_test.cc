@@ -1,9 +1,14 @@
-// zrp's commands that write a pack, with each of their file-system calls on the inputs, the pack
-// and its folder made to fail in turn (through strace). Whatever fails, the command ends with a
-// `zrp:` message and status 2, PACK is as it was (absent when there was none) and nothing else
-// is left beside it: no temporary file. A failed close of an input, which loses nothing, may
-// also be let pass: then the run is exactly the clean run. A run interrupted by Ctrl-C
-// (SIGINT, at its default) leaves the old pack or the new one, and nothing beside it.
+// zrp's commands that write a pack, with each of their file-system calls on the inputs, the pack,
+// its new file and its folder made to fail in turn (through strace). A run ends one of two ways:
+// - it fails as it should: one `zrp:` line, status 2, PACK exactly as it was (absent when there
+//   was none) and nothing else beside it, no temporary file;
+// - or it recovers (an unnamed file the system refuses gives way to a named one, a failed close
+//   of what was only read loses nothing): it is then the clean run, with its status, its words,
+//   PACK byte for byte the clean run's new pack with the clean run's mode, nothing beside it.
+// Anything else fails: a half pack, a temporary file left, a wrong pack, a hang, a crash. A run
+// interrupted by Ctrl-C (SIGINT, at its default) dies of it, leaving the old pack or the new one
+// (with its mode) and nothing beside it. update and remove read the old pack while they write:
+// it is their input, and it is never damaged.
 //
 // A command is one row of the table below; the cases that fail today are listed in
 // KNOWN_FAILURES.
@@ -12,6 +17,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 
 #include "tests/faults/call_sweep.h"
 #include "tests/pack_builder.h"
@@ -28,24 +35,26 @@ struct PackWriting {
   bool oldPack;                        // PACK is there before the run
   std::vector<std::string> calls;      // those swept
   std::vector<Injection> always;       // made in every run of the row
+  std::vector<Injection> alwaysOwn;    // made in every run, counted among zrp's own calls
   std::string effect = "error=EIO";
   bool failsAnyway = false;  // the run fails even when no swept call does
 };
 
 void PrintTo(const PackWriting& row, std::ostream* out) { *out << row.name; }
 
-// The cases that fail today, by row and call. Each leaves the temporary file beside the pack,
-// which has a name from its open to its rename: when its removal after a failure fails, and
-// when Ctrl-C comes before the rename (nothing removes it then). Take a line out when its fix
-// lands: a listed case that passes fails the test.
+// The cases that fail today, by row and call. Take a line out when its fix lands: a listed case
+// that passes fails the test.
 constexpr struct {
   const char* row;
   const char* call;
 } KNOWN_FAILURES[] = {
-    {"CreateFailingItsFirstCopy", "unlink"},
-    {"CreateInterrupted", "write"},
-    {"CreateInterrupted", "copy_file_range"},
-    {"CreateInterrupted", "fsync"},
+    // A failed fchmod is let pass, the new pack left with the owner's bits alone.
+    {"CreateOverAnOlderPack", "fchmod"},
+    {"CreateThroughANamedFile", "fchmod"},
+    {"UpdateAnOlderPack", "fchmod"},
+    {"RemoveFromAnOlderPack", "fchmod"},
+    // A named temporary file whose removal fails stays.
+    {"CreateThroughANamedFileFailingItsFirstCopy", "unlinkat"},
 };
 
 bool KnownToFail(const std::string& row, const std::string& call) {
@@ -53,36 +62,84 @@ bool KnownToFail(const std::string& row, const std::string& call) {
                      [&](const auto& known) { return row == known.row && call == known.call; });
 }
 
+// The old pack's bits, which a new pack in its place keeps.
+constexpr fs::perms OLD_PACK_BITS =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+
 std::vector<PackWriting> PackWritings() {
   const std::vector<std::string> everyCall = {
-      "openat", "read",     "write",     "copy_file_range", "fsync",    "fchmod", "linkat",
-      "rename", "renameat", "renameat2", "unlink",          "unlinkat", "close"};
+      "openat", "read",       "write",    "splice",   "pipe2",     "fsync",  "fchmod",
+      "fchown", "linkat",     "rename",   "renameat", "renameat2", "unlink", "unlinkat",
+      "close",  "newfstatat", "readlink", "fcntl",    "getdents64"};
+  const std::vector<std::string> create = {"create", "-C", "SRC", "PACK", "."};
+  // zrp's fourth openat is its new pack's, unnamed: refused as a file system without unnamed
+  // files refuses it, it gives way to a named temporary file.
+  const Injection noUnnamedFile = {"openat", "4", "error=EOPNOTSUPP"};
   return {
-      {"CreateANewPack", {"create", "-C", "SRC", "PACK", "."}, false, everyCall, {}},
-      {"CreateOverAnOlderPack", {"create", "-C", "SRC", "PACK", "."}, true, everyCall, {}},
-      // Where the system cannot copy between the two files (across file systems, say), the inputs
-      // are read into a buffer and written from it.
+      {"CreateANewPack", create, false, everyCall, {}, {}},
+      {"CreateOverAnOlderPack", create, true, everyCall, {}, {}},
+      // Where the system cannot move the inputs through a pipe, they are read into a buffer and
+      // written from it.
       {"CreateCopyingThroughABuffer",
-       {"create", "-C", "SRC", "PACK", "."},
+       create,
        true,
-       {"read", "write"},
-       {{"copy_file_range", "1+", "error=EXDEV"}}},
-      // The temporary file is removed after a failure (here the first input's copy): that removal
-      // failing in turn.
-      {"CreateFailingItsFirstCopy",
-       {"create", "-C", "SRC", "PACK", "."},
+       {"read", "write", "close"},
+       {{"splice", "1+", "error=EINVAL"}},
+       {}},
+      {"CreateThroughANamedFile",
+       create,
        true,
-       {"unlink", "unlinkat", "close"},
-       {{"copy_file_range", "1", "error=EIO"}},
+       {"write", "splice", "fsync", "fchmod", "renameat", "close"},
+       {},
+       {noUnnamedFile}},
+      // Neither an unnamed file nor a named one can be opened.
+      {"CreateWithNoFileOpened",
+       create,
+       true,
+       {"close"},
+       {},
+       {{"openat", "4..5", "error=EIO"}},
+       "error=EIO",
+       true},
+      // The named temporary file is removed after a failure (here the first input's read): that
+      // removal failing in turn.
+      {"CreateThroughANamedFileFailingItsFirstCopy",
+       create,
+       true,
+       {"unlinkat", "close"},
+       {{"splice", "1", "error=EIO"}},
+       {noUnnamedFile},
        "error=EIO",
        true},
       {"CreateInterrupted",
-       {"create", "-C", "SRC", "PACK", "."},
+       create,
        true,
-       {"write", "copy_file_range", "fsync", "rename"},
+       {"openat", "write", "splice", "fsync", "linkat", "renameat", "close"},
+       {},
        {},
        "signal=SIGINT"},
-      // zrp update and zrp remove: one row each, with the calls they make.
+      {"CreateInterruptedThroughANamedFile",
+       create,
+       true,
+       {"write", "splice", "fsync", "renameat"},
+       {},
+       {noUnnamedFile},
+       "signal=SIGINT"},
+      // SMALL.TXT's entry replaced, BIG.BIN appended; the old pack's OLD.TXT copied from it.
+      {"UpdateAnOlderPack",
+       {"update", "-C", "SRC", "PACK", "SMALL.TXT", "BIG.BIN"},
+       true,
+       everyCall,
+       {},
+       {}},
+      {"RemoveFromAnOlderPack", {"remove", "PACK", "OLD.TXT"}, true, everyCall, {}, {}},
+      {"UpdateInterrupted",
+       {"update", "-C", "SRC", "PACK", "SMALL.TXT", "BIG.BIN"},
+       true,
+       {"read", "write", "splice", "fsync", "renameat"},
+       {},
+       {},
+       "signal=SIGINT"},
   };
 }
 
@@ -94,8 +151,14 @@ void MakeWorld(const PackWriting& row, const fs::path& world) {
   WriteFile(src / "SMALL.TXT", Content(100, 2));
   WriteFile(src / "SND" / "MID.BIN", Content(5000, 3));
   fs::create_directory(world / "packs");
-  if (row.oldPack)
-    PackBuilder().Add("OLD.TXT", "an older pack\n").WriteTo(world / "packs" / "made.zrp");
+  if (row.oldPack) {
+    const fs::path pack = world / "packs" / "made.zrp";
+    PackBuilder()
+        .Add("OLD.TXT", Content(3000, 4))
+        .Add("SMALL.TXT", "an older SMALL.TXT\n")
+        .WriteTo(pack);
+    fs::permissions(pack, OLD_PACK_BITS);
+  }
 }
 
 RunOptions Options(const PackWriting& row, const fs::path& world) {
@@ -129,46 +192,47 @@ std::string Names(const std::map<std::string, std::string>& tree) {
   return names.empty() ? " nothing" : names;
 }
 
-std::vector<std::string> Check(const PackWriting& row, const SweptRun& swept) {
+std::optional<fs::perms> PackBits(const fs::path& world) {
+  std::error_code error;
+  const fs::file_status status = fs::status(world / "packs" / "made.zrp", error);
+  if (error) return std::nullopt;
+  return status.permissions();
+}
+
+std::string Shown(const std::optional<fs::perms>& bits) {
+  if (!bits) return "none";
+  std::ostringstream octal;
+  octal << std::oct << static_cast<unsigned>(*bits);
+  return octal.str();
+}
+
+// What is wrong with a run that must end as the clean run did.
+std::vector<std::string> NotAsClean(const SweptRun& swept,
+                                    const std::map<std::string, std::string>& packs) {
   const RunResult& result = swept.run.result;
-  const std::map<std::string, std::string> now = TreeIn(swept.world);
+  const RunResult& clean = swept.cleanRun.result;
   std::vector<std::string> problems;
-  if (Part(now, "packs", false) != Part(swept.before, "packs", false)) {
-    problems.emplace_back("an input changed, or something was left outside the pack's folder");
+  if (result.status != clean.status || result.err != clean.err) {
+    problems.push_back("status " + std::to_string(result.status) + ", standard error \"" +
+                       result.err + "\", not the clean run's " + std::to_string(clean.status) +
+                       ", \"" + clean.err + "\"");
   }
-  const std::map<std::string, std::string> packs = Part(now, "packs", true);
+  if (packs != Part(swept.clean, "packs", true)) {
+    problems.push_back("the pack's folder holds" + Names(packs) + ", not the clean run's pack");
+  }
+  if (PackBits(swept.world) != PackBits(swept.cleanWorld)) {
+    problems.push_back("the pack's mode is " + Shown(PackBits(swept.world)) +
+                       ", not the clean run's " + Shown(PackBits(swept.cleanWorld)));
+  }
+  return problems;
+}
+
+// What is wrong with a run that must fail and leave the pack as it was.
+std::vector<std::string> NotFailedAsBefore(const SweptRun& swept,
+                                           const std::map<std::string, std::string>& packs) {
+  const RunResult& result = swept.run.result;
   const std::map<std::string, std::string> old = Part(swept.before, "packs", true);
-  const std::map<std::string, std::string> made = Part(swept.clean, "packs", true);
-
-  if (row.effect == "signal=SIGINT" && swept.failed != nullptr) {
-    if (result.status != 128 + SIGINT) {
-      problems.push_back("status " + std::to_string(result.status) + ", not " +
-                         std::to_string(128 + SIGINT) + " (killed by SIGINT)");
-    }
-    if (packs != old && packs != made) {
-      problems.push_back("the pack's folder holds" + Names(packs) +
-                         ": neither the old pack nor the new one alone");
-    }
-    return problems;
-  }
-
-  // Closing an input loses nothing: the command may go on as if it had not failed.
-  const bool inputClosed = swept.failed != nullptr && swept.failed->name == "close" &&
-                           !Touches(*swept.failed, (swept.world / "packs").string());
-  const bool failing = row.failsAnyway || (swept.failed != nullptr && !inputClosed);
-  if (!failing || (inputClosed && result.status == 0)) {
-    if (result.status != 0 || !result.err.empty()) {
-      problems.push_back("status " + std::to_string(result.status) + ", standard error \"" +
-                         result.err + "\"");
-    }
-    if (swept.failed == nullptr && (packs.size() != 1 || packs == old)) {
-      problems.push_back("the pack's folder holds" + Names(packs) + ", not the new pack alone");
-    }
-    if (swept.failed != nullptr && packs != made) {
-      problems.push_back("the pack's folder holds" + Names(packs) + ", not the clean run's pack");
-    }
-    return problems;
-  }
+  std::vector<std::string> problems;
   if (result.status != 2) {
     problems.push_back("status " + std::to_string(result.status) + ", not 2");
   }
@@ -180,6 +244,55 @@ std::vector<std::string> Check(const PackWriting& row, const SweptRun& swept) {
                        " as before");
   }
   return problems;
+}
+
+std::vector<std::string> Check(const PackWriting& row, const SweptRun& swept) {
+  const RunResult& result = swept.run.result;
+  const std::map<std::string, std::string> now = TreeIn(swept.world);
+  std::vector<std::string> problems;
+  if (Part(now, "packs", false) != Part(swept.before, "packs", false)) {
+    problems.emplace_back("an input changed, or something was left outside the pack's folder");
+  }
+  const std::map<std::string, std::string> packs = Part(now, "packs", true);
+  const std::map<std::string, std::string> old = Part(swept.before, "packs", true);
+  const auto add = [&problems](const std::vector<std::string>& more) {
+    problems.insert(problems.end(), more.begin(), more.end());
+    return problems;
+  };
+
+  if (swept.failed == nullptr) {
+    if (row.failsAnyway) return add(NotFailedAsBefore(swept, packs));
+    if (result.status != 0) problems.push_back("status " + std::to_string(result.status));
+    if (packs.size() != 1 || packs == old) {
+      problems.push_back("the pack's folder holds" + Names(packs) + ", not the new pack alone");
+    }
+    if (row.oldPack && PackBits(swept.world) != OLD_PACK_BITS) {
+      problems.push_back("the pack's mode is " + Shown(PackBits(swept.world)) +
+                         ", not the old pack's " + Shown(OLD_PACK_BITS));
+    }
+    return problems;
+  }
+
+  if (row.effect == "signal=SIGINT") {
+    if (result.status != 128 + SIGINT) {
+      problems.push_back("status " + std::to_string(result.status) + ", not " +
+                         std::to_string(128 + SIGINT) + " (killed by SIGINT)");
+    }
+    const bool newPack = packs == Part(swept.clean, "packs", true) &&
+                         PackBits(swept.world) == PackBits(swept.cleanWorld);
+    if (packs != old && !newPack) {
+      problems.push_back("the pack's folder holds" + Names(packs) +
+                         ": neither the old pack nor the new one alone, with its mode");
+    }
+    return problems;
+  }
+
+  const std::vector<std::string> failedAsBefore = NotFailedAsBefore(swept, packs);
+  if (row.failsAnyway || failedAsBefore.empty()) return add(failedAsBefore);
+  const std::vector<std::string> asClean = NotAsClean(swept, packs);
+  if (asClean.empty()) return problems;
+  // Neither: the problems of the outcome it is nearer, by its status.
+  return add(result.status == 2 ? failedAsBefore : asClean);
 }
 
 class PackWritingCallSweep : public ::testing::TestWithParam<PackWriting> {
@@ -199,6 +312,8 @@ TEST_P(PackWritingCallSweep, EachFailingCallLeavesTheOldPackAlone) {
   sweep.options = [&row](const fs::path& world) { return Options(row, world); };
   sweep.calls = row.calls;
   sweep.always = row.always;
+  sweep.alwaysOwn = row.alwaysOwn;
+  sweep.pathless = {"pipe2"};
   sweep.effect = row.effect;
   sweep.check = [&row](const SweptRun& swept) { return Check(row, swept); };
   sweep.knownToFail = [&row](const std::string& call) { return KnownToFail(row.name, call); };

@@ -101,15 +101,23 @@ std::vector<std::string> Arguments(std::string_view line, std::size_t open) {
   return arguments;
 }
 
-// A descriptor argument's path, as -y shows it: "3</tmp/a>" gives "/tmp/a".
+// A descriptor argument's path, as -y shows it: "3</tmp/a>" gives "/tmp/a". A file with no name
+// (an unnamed temporary file, or one removed while open) is shown as "3</tmp/#123>(deleted)"
+// or "3</tmp/#123 (deleted)>": its folder's path and the name the system gives it.
 std::optional<std::string> DescriptorPath(const std::string& argument) {
-  const std::size_t open = argument.find('<');
-  if (open == std::string::npos || open == 0 || argument.back() != '>') return std::nullopt;
-  const std::string number = argument.substr(0, open);
+  constexpr std::string_view DELETED = "(deleted)";
+  std::string_view shown = argument;
+  if (shown.ends_with(DELETED)) shown.remove_suffix(DELETED.size());
+  const std::size_t open = shown.find('<');
+  if (open == std::string::npos || open == 0 || !shown.ends_with('>')) return std::nullopt;
+  const std::string_view number = shown.substr(0, open);
   if (number != "AT_FDCWD" && number.find_first_not_of("-0123456789") != std::string::npos) {
     return std::nullopt;
   }
-  return Unescaped(std::string_view(argument).substr(open + 1, argument.size() - open - 2));
+  std::string path = Unescaped(shown.substr(open + 1, shown.size() - open - 2));
+  constexpr std::string_view SPACED = " (deleted)";
+  if (path.ends_with(SPACED)) path.resize(path.size() - SPACED.size());
+  return path;
 }
 
 // What a call touched: a descriptor followed by a path names the path beneath the descriptor's

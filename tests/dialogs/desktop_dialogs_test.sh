@@ -153,6 +153,11 @@ find_dialog() {
   done
   [ -n "$window" ] || fail "no dialog titled $1"
   sleep 0.5  # the chooser takes keys only once it has settled
+  # A loaded machine gives the new window the focus a while after it is mapped.
+  for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
+    [ "$(xdotool getwindowfocus)" = "$window" ] && break
+    sleep 0.1
+  done
   [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the dialog titled $1 has no keyboard focus"
   echo "$window"
 }

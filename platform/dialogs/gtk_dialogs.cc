@@ -173,6 +173,10 @@ UnzrpGtkProgressWindow* OpenProgressWindow() {
   gtk_window_set_deletable(window, FALSE);
   gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(window, TRUE);
+  // Nothing in it takes a key: it leaves the keyboard where it is, and so never holds the focus
+  // that the summary or a failure's dialog must have once it closes.
+  gtk_window_set_accept_focus(window, FALSE);
+  gtk_window_set_focus_on_map(window, FALSE);
   g_signal_connect(shown->window, "delete-event", G_CALLBACK(KeepOpen), nullptr);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);

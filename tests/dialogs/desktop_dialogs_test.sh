@@ -101,12 +101,21 @@ expect_quiet_end() {
 # The text of the dialog $1 that has the keyboard on its last button, and the keyboard back there:
 # Tab selects the whole text, which then is the X selection; Shift+Tab goes back to the button.
 dialog_text() {
+  local i
   xdotool key Tab
-  sleep 0.3
-  xclip -o -selection primary 2>&1 || fail "no text selected in the dialog: $(xclip -o 2>&1)"
+  # The selection is there once the dialog has handled the key: on a loaded machine, a while.
+  for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
+    sleep 0.1
+    xclip -o -selection primary >"$WORK/selection" 2>/dev/null && break
+  done
+  [ -s "$WORK/selection" ] || fail "no text selected in the dialog: $(xclip -o 2>&1)"
+  cat "$WORK/selection"
   xdotool key shift+Tab
-  sleep 0.3
-  [ "$(xdotool getwindowfocus)" = "$1" ] || fail "the dialog lost the keyboard"
+  for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
+    sleep 0.1
+    [ "$(xdotool getwindowfocus)" = "$1" ] && return 0
+  done
+  fail "the dialog lost the keyboard"
 }
 
 # The program stands on a failure that it shows in a dialog titled "unzrp": the message is on
@@ -144,7 +153,7 @@ windows_titled() {
 
 # Waits for the dialog titled $1 to be on screen with the keyboard focus; prints its window.
 find_dialog() {
-  local i window=
+  local i window= focus
   for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
     window=$(windows_titled "$1" | head -n 1)
     [ -n "$window" ] && break
@@ -153,13 +162,17 @@ find_dialog() {
   done
   [ -n "$window" ] || fail "no dialog titled $1"
   sleep 0.5  # the chooser takes keys only once it has settled
-  # A loaded machine gives the new window the focus a while after it is mapped.
+  # The window with the focus among those of the title: a loaded machine gives it a while after
+  # the window is mapped, and the window of progress, titled "unzrp" too, never takes it.
   for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
-    [ "$(xdotool getwindowfocus)" = "$window" ] && break
+    focus=$(xdotool getwindowfocus)
+    if windows_titled "$1" | grep -qx "$focus"; then
+      echo "$focus"
+      return 0
+    fi
     sleep 0.1
   done
-  [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the dialog titled $1 has no keyboard focus"
-  echo "$window"
+  fail "the dialog titled $1 has no keyboard focus"
 }
 
 # Types a path into the location field (ctrl+L) of the dialog titled $1 and takes it with

@@ -1,28 +1,21 @@
-#include <dirent.h>
-
 #include <cerrno>
-#include <cstring>
+#include <filesystem>
 
 #include "platform/files/folder_names.h"
 
 namespace unzrp {
 
 std::optional<std::vector<ListedName>> ListFolderNames(const std::string& path) {
-  DIR* const folder = ::opendir(path.c_str());
-  if (folder == nullptr) return std::nullopt;
   std::vector<ListedName> names;
-  for (;;) {
-    errno = 0;
-    const dirent* const item = ::readdir(folder);
-    if (item == nullptr) break;
-    if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) {
-      names.push_back({item->d_name, {}});
-    }
+  std::error_code error;
+  for (std::filesystem::directory_iterator item(path, error), end; !error && item != end;
+       item.increment(error)) {
+    names.push_back({item->path().filename().string(), {}});
   }
-  const int error = errno;
-  ::closedir(folder);
-  errno = error;
-  if (error != 0) return std::nullopt;
+  if (error) {
+    errno = error.value();  // the system's own error, for LastErrorText()
+    return std::nullopt;
+  }
   return names;
 }
 

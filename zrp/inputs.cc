@@ -9,6 +9,7 @@
 
 #include "pack/pack_header.h"
 #include "platform/files/file_facts.h"
+#include "platform/files/folder_names.h"
 #include "platform/files/name_rules.h"
 #include "zrp/messages.h"
 #include "zrp/name_composition.h"
@@ -27,9 +28,6 @@ fs::path PathFromUtf8(const std::string& text) { return std::u8string(text.begin
 
 // What separates a path's components: "/", and the system's own separator where it has another
 // ("\" on Windows).
-constexpr std::array<fs::path::value_type, 2> SEPARATOR_CHARACTERS{'/',
-                                                                   fs::path::preferred_separator};
-constexpr std::basic_string_view<fs::path::value_type> SEPARATORS(SEPARATOR_CHARACTERS.data(), 2);
 constexpr std::array<char, 2> SEPARATOR_BYTES{'/',
                                               static_cast<char>(fs::path::preferred_separator)};
 constexpr std::string_view SEPARATORS_UTF8(SEPARATOR_BYTES.data(), 2);
@@ -76,6 +74,13 @@ class Gathering {
         components.begin(), components.end(), Node{basePath_, {}, folder_},
         [](const Node& parent, const std::string& name) { return Child(parent, name); });
     node.named = true;
+    // A component the system would read as another name is refused before it is asked.
+    for (const std::string& component : components) {
+      if (const std::string refusal = ReopeningRefusal(component); !refusal.empty()) {
+        Refuse(node.display, "the component " + Quoted(component) + " " + refusal);
+        return;
+      }
+    }
     // "A/" and "A/." name a folder, whatever the system makes of a file named so.
     const std::string_view last = std::string_view(argument).substr(
         std::min(argument.size(), argument.find_last_of(SEPARATORS_UTF8) + 1));
@@ -151,29 +156,24 @@ class Gathering {
              "is a folder reached twice, through a link (it is also " + seen->second + ")");
       return;
     }
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator item(PathFromUtf8(node.path), error), end; !error && item != end;
-         item.increment(error)) {
-      // The text after the last separator, not filename(): on Windows a name that holds a ":"
-      // would be read as a drive.
-      const auto& native = item->path().native();
-      const std::size_t separator = native.find_last_of(SEPARATORS);
-      names.push_back(Utf8(fs::path(native.substr(separator + 1))));
-    }
-    if (error) {
-      Refuse(display, error.message());
+    std::optional<std::vector<ListedName>> names = ListFolderNames(node.path);
+    if (!names) {
+      Refuse(display, LastErrorText());
       return;
     }
-    std::sort(names.begin(), names.end());  // byte order, so the same inputs give the same pack
-    for (const std::string& name : names) {
-      // Windows reads some names as another file's ("... " as the folder itself): refused
-      // before the system is asked about them.
-      if (const std::string refusal = ComponentRefusal(name); !refusal.empty()) {
-        Refuse(PathInFolder(node.display, name),
+    // Byte order, so the same inputs give the same pack.
+    std::sort(names->begin(), names->end(),
+              [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
+    for (const ListedName& listed : *names) {
+      // Windows reads some names as another file's ("... " as the folder itself, "a." as "a"):
+      // refused before the system is asked about them.
+      if (const std::string refusal = ComponentRefusal(listed.name); !refusal.empty()) {
+        Refuse(PathInFolder(node.display, listed.name),
                "its name would never be extracted: it " + refusal);
+      } else if (!listed.refusal.empty()) {
+        Refuse(PathInFolder(node.display, listed.name), "its name " + listed.refusal);
       } else {
-        Add(Child(node, name));
+        Add(Child(node, listed.name));
       }
     }
   }

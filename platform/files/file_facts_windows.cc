@@ -2,15 +2,19 @@
 
 #include "platform/files/file_facts.h"
 #include "platform/files/file_id_windows.h"
+#include "platform/files/path_rules_windows.h"
 #include "platform/text/wide_text_windows.h"
 
 namespace unzrp {
 
 std::optional<FileFacts> ExamineFile(const std::string& path) {
+  // The \\?\ form reaches a file at any length, as OpenForReading does.
+  const std::wstring longPath = LongPathOf(path);
+  if (longPath.empty()) return std::nullopt;
   // FILE_FLAG_BACKUP_SEMANTICS opens folders too; no access is asked for, only the facts.
-  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file =
+      ::CreateFileW(longPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   // The id as the pack's own is made (IdOf), so that the two compare.

@@ -1,13 +1,13 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 #include <vector>
 
 #include "platform/files/file_facts.h"
 #include "platform/files/file_id_windows.h"
 #include "platform/files/output_file_windows.h"
+#include "platform/files/path_rules_windows.h"
 #include "platform/files/replacing_file.h"
 #include "platform/files/temporary_name.h"
 #include "platform/text/wide_text_windows.h"
@@ -68,7 +68,9 @@ class WindowsReplacingFile final : public ReplacingFile {
 
   Appended AppendFile(const std::string& path, const FileFacts& examined,
                       const std::function<void(std::int64_t)>& copied) override {
-    const Handle input(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,
+    const std::wstring longPath = LongPathOf(path);
+    if (longPath.empty()) return Appended::NOT_OPENED;
+    const Handle input(::CreateFileW(longPath.c_str(), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (input.Get() == INVALID_HANDLE_VALUE) return Appended::NOT_OPENED;
@@ -121,22 +123,26 @@ class WindowsReplacingFile final : public ReplacingFile {
 }  // namespace
 
 OpenedReplacement OpenReplacingFile(const std::string& path, TemporaryFile /*temporary*/) {
-  const std::filesystem::path target(WideFromUtf8(path));
+  // The target, its temporary file and the rename all through the \\?\ form, which works at
+  // any length: the folder and name are those every other open of the pack reaches.
+  const std::wstring target = LongPathOf(path);
+  const std::size_t separator = target.rfind(L'\\');
+  if (target.empty() || separator == std::wstring::npos || separator + 1 == target.size()) {
+    return {nullptr, target.empty() ? LastErrorText() : "is not a file's path"};
+  }
+  const std::wstring folder = target.substr(0, separator + 1);
+  const std::string name = Utf8FromWide(std::wstring_view(target).substr(separator + 1));
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-    const std::wstring temporary =
-        (target.parent_path() /
-         WideFromUtf8(TemporaryName(Utf8FromWide(target.filename().wstring()), random())))
-            .wstring();
+    const std::wstring temporary = folder + WideFromUtf8(TemporaryName(name, random()));
     // DELETE: to mark it, and to rename it; FILE_SHARE_DELETE: so that the rename may open it.
     const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       // Without the mark (a file system that cannot), the file is still deleted on a failure.
       const bool marked = MarkForDeletion(file, true);
-      return {std::make_unique<WindowsReplacingFile>(file, marked, temporary, target.wstring()),
-              ""};
+      return {std::make_unique<WindowsReplacingFile>(file, marked, temporary, target), ""};
     }
     if (::GetLastError() != ERROR_FILE_EXISTS) break;
   }

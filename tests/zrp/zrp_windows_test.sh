@@ -126,6 +126,61 @@ printf '%s\n' 'entry 0 "NUL.TXT" is never written: it names a device' \
   "$(WindowsPath "$scratch/devices.zrp"): 2 entries, 2 problems: unzrp does not write every entry whole" |
   cmp -s - "$scratch/out" || Fail "check: $(cat "$scratch/out")"
 
+echo "zrp.exe: a folder and a pack at paths of more than 300 characters"
+# Past the 260 characters of a short path: every file is there, and the bytes are the native zrp's.
+c=$(printf 'L%.0s' $(seq 70))
+long=$scratch/$c/$c/$c/$c/long-src
+mkdir -p "$long/SUB" "$long/../long-out"
+printf 'hello\n' >"$long/A.TXT"
+head -c 5000 /dev/urandom >"$long/SUB/B.BIN"
+[ "${#long}" -ge 300 ] || Fail "long paths: the folder's path has only ${#long} characters"
+pack=$long/../LONG-PACK.zrp
+Zrp create -C "$(WindowsPath "$long")" "$(WindowsPath "$pack")" .
+Expect "long create" 0 ""
+"$host/zrp" create -C "$long" "$scratch/long-native.zrp" .
+cmp -s "$pack" "$scratch/long-native.zrp" || Fail "long create: not the bytes the native zrp writes"
+Zrp list --json "$(WindowsPath "$pack")"
+Expect "long list" 0 ""
+"$host/zrp" list --json "$scratch/long-native.zrp" | cmp -s - "$scratch/out" ||
+  Fail "long list: $(cat "$scratch/out")"
+Zrp check "$(WindowsPath "$pack")"
+Expect "long check" 0 ""
+Zrp extract --mkdirs -C "$(WindowsPath "$long/../long-out")" "$(WindowsPath "$pack")"
+Expect "long extract" 0 ""
+diff -r "$long" "$long/../long-out" >/dev/null || Fail "long extract: $(diff -r "$long" "$long/../long-out" | head -3)"
+head -c 3000 /dev/urandom >"$long/SUB/B.BIN"
+Zrp update -C "$(WindowsPath "$long")" "$(WindowsPath "$pack")" 'SUB\B.BIN'
+Expect "long update" 0 ""
+"$host/zrp" update -C "$long" "$scratch/long-native.zrp" SUB/B.BIN
+cmp -s "$pack" "$scratch/long-native.zrp" || Fail "long update: not the bytes the native zrp writes"
+[ "$(ls -A "$long/.." | tr '\n' ' ')" = "LONG-PACK.zrp long-out long-src " ] ||
+  Fail "long update: the folder holds $(ls -A "$long/.." | tr '\n' ' ')"
+
+echo "zrp.exe: names that end in a dot or a space"
+# Windows reads "a." as "a": refused, found in a folder or named, never stored with the bytes of
+# the file the shorter name leads to.
+trailing=$scratch/trailing
+mkdir -p "$trailing/d." "$trailing/d"
+for name in 'a' 'a.' 'b ' 'b' 'd/x' 'd./x'; do printf '%s' "$name" >"$trailing/$name"; done
+t=$(WindowsPath "$trailing")
+dropped="ends in a dot or a space, which Windows drops: a path to it leads to another name"
+Zrp create -C "$t" "$(WindowsPath "$scratch/trailing.zrp")" .
+Expect "trailing create" 2 "zrp: $t\\a.: its name $dropped
+zrp: $t\\b : its name $dropped
+zrp: $t\\d.: its name $dropped
+"
+for named in 'a.' 'd.\x'; do
+  Zrp create -C "$t" "$(WindowsPath "$scratch/trailing.zrp")" a "$named"
+  Expect "trailing create $named" 2 "zrp: $t\\$named: the component \"${named%%\\*}\" $dropped
+"
+done
+[ ! -e "$scratch/trailing.zrp" ] || Fail "trailing create: a pack was written"
+Zrp create -C "$t" "$(WindowsPath "$scratch/trailing.zrp")" a b d
+Expect "trailing create of the others" 0 ""
+"$host/zrp" create -C "$trailing" "$scratch/trailing-native.zrp" a b d
+cmp -s "$scratch/trailing.zrp" "$scratch/trailing-native.zrp" ||
+  Fail "trailing create of the others: not the bytes the native zrp writes"
+
 echo "zrp.exe: create ended by TerminateProcess"
 # Stopped (SIGSTOP) once its temporary file holds a part of the pack, then ended as Windows ends
 # a process: the temporary file goes with it, and the earlier pack stays as it was.

@@ -1,0 +1,28 @@
+// The names a folder holds, for the command-line tool's walk, and whether a name can be opened
+// again as itself through a path. On Windows the folder is listed through the \\?\ form of its
+// path, which works at any length.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace unzrp {
+
+struct ListedName {
+  std::string name;     // UTF-8, as listed
+  std::string refusal;  // why a path to it would lead elsewhere (ReopeningRefusal); empty if not
+};
+
+// The names in the folder at `path`, without "." and "..", in the system's order. None when it
+// cannot be listed; LastErrorText() (platform/files/file_facts.h) then says why.
+std::optional<std::vector<ListedName>> ListFolderNames(const std::string& path);
+
+// Why a path ending in the component `name` would lead to another file than the one so named;
+// empty when it leads to that one. Windows drops the dots and spaces a name ends in ("a." is
+// read as "a"), and a name that is not valid UTF-16 has no UTF-8 path; elsewhere every name
+// leads to itself.
+std::string ReopeningRefusal(std::string_view name);
+
+}  // namespace unzrp

@@ -87,8 +87,9 @@ std::optional<std::vector<Injection>> Aimed(const CallSweep& sweep) {
   if (sweep.alwaysOwn.empty()) return aimed;
   const Case probe;
   sweep.makeWorld(probe.world);
-  std::vector<std::string> names;
-  for (const Injection& own : sweep.alwaysOwn) names.push_back(own.call);
+  std::vector<std::string> names(sweep.alwaysOwn.size());
+  std::transform(sweep.alwaysOwn.begin(), sweep.alwaysOwn.end(), names.begin(),
+                 [](const Injection& own) { return own.call; });
   const TracedRun run = RunTraced(sweep.options(probe.world), names, sweep.always, probe.log);
   for (Injection own : sweep.alwaysOwn) {
     const std::vector<TracedCall> made = CallsNamed(run.calls, own.call);

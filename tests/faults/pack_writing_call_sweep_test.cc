@@ -313,7 +313,11 @@ TEST_P(PackWritingCallSweep, EachFailingCallLeavesTheOldPackAlone) {
   sweep.calls = row.calls;
   sweep.always = row.always;
   sweep.alwaysOwn = row.alwaysOwn;
+#ifndef UNZRP_SANITIZED_BUILD
+  // A pipe touches no file: every pipe2 is the program's own, but in a sanitized build, whose
+  // runtime makes pipes of its own to probe memory (a failed one is a false report of its).
   sweep.pathless = {"pipe2"};
+#endif
   sweep.effect = row.effect;
   sweep.check = [&row](const SweptRun& swept) { return Check(row, swept); };
   sweep.knownToFail = [&row](const std::string& call) { return KnownToFail(row.name, call); };

@@ -62,18 +62,45 @@ void BringForward(GtkWindow* window) {
   }
 }
 
-// GtkFileChooserNative makes its dialog only once it runs, so the dialog is looked for then.
-gboolean BringChooserForward(gpointer /*data*/) {
+// GtkFileChooserNative makes its dialog only once it runs, so the dialog is looked for then; the
+// data is a bool that says whether GTK's own chooser ran (and not the desktop's, through a portal).
+gboolean BringChooserForward(gpointer ownChooser) {
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item != nullptr; item = item->next) {
     GtkWindow* window = GTK_WINDOW(item->data);
     if (GTK_IS_FILE_CHOOSER_DIALOG(window) != FALSE &&
         gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE) {
       BringForward(window);
+      *static_cast<bool*>(ownChooser) = true;
     }
   }
   g_list_free(windows);
   return G_SOURCE_REMOVE;
+}
+
+// The recently used files are saved a quarter of a second after GTK's chooser adds what it
+// accepted, with an fsync (and saved even where they are switched off, then empty). Left to the
+// first update of the window of progress, that fsync waits behind the megabytes the copy has
+// written so far, and the copy waits with it, for up to most of a second. So the save is waited
+// for before the chooser's answer is taken; a second at most, should it never come.
+constexpr guint RECENT_SAVE_WAIT_MS = 1000;
+
+gboolean SetFlag(gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return G_SOURCE_REMOVE;
+}
+
+void NoteRecentSaved(GtkRecentManager* /*manager*/, gpointer saved) { SetFlag(saved); }
+
+void WaitForRecentSave() {
+  GtkRecentManager* recent = gtk_recent_manager_get_default();
+  bool saved = false;
+  bool late = false;
+  const gulong handler = g_signal_connect(recent, "changed", G_CALLBACK(NoteRecentSaved), &saved);
+  const guint timeout = g_timeout_add(RECENT_SAVE_WAIT_MS, SetFlag, &late);
+  while (!saved && !late) gtk_main_iteration_do(TRUE);
+  if (!late) g_source_remove(timeout);
+  g_signal_handler_disconnect(recent, handler);
 }
 
 // A closed dialog stays on screen until the events that remove it have been handled.
@@ -103,7 +130,8 @@ char* Choose(const UnzrpGtkChooser* asked) {
                                       startFolderIsThere ? asked->startFolder : g_get_home_dir());
   if (*asked->initialPath != '\0') gtk_file_chooser_set_filename(chooser, asked->initialPath);
 
-  g_idle_add(BringChooserForward, nullptr);
+  bool ownChooser = false;
+  g_idle_add(BringChooserForward, &ownChooser);
   const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
   char* chosen = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
@@ -115,6 +143,7 @@ char* Choose(const UnzrpGtkChooser* asked) {
   gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
   g_object_unref(native);
   HandlePendingEvents();
+  if (chosen != nullptr && ownChooser) WaitForRecentSave();
   return chosen;
 }
 

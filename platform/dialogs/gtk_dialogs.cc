@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 
 namespace {
@@ -78,11 +79,12 @@ gboolean BringChooserForward(gpointer ownChooser) {
   return G_SOURCE_REMOVE;
 }
 
-// The recently used files are saved a quarter of a second after GTK's chooser adds what it
-// accepted, with an fsync (and saved even where they are switched off, then empty). Left to the
-// first update of the window of progress, that fsync waits behind the megabytes the copy has
-// written so far, and the copy waits with it, for up to most of a second. So the save is waited
-// for before the chooser's answer is taken; a second at most, should it never come.
+// GTK's chooser adds what it accepts to the recently used files (from a worker thread's look at
+// the file) and saves them a quarter of a second later, with an fsync; where they are switched
+// off, it saves them all the same, empty. Left to the first update of the window of progress,
+// that fsync waits behind the megabytes the copy has written so far, and the copy waits with it,
+// for up to most of a second. So the chooser's answer is taken only once they are saved: as soon
+// as the chosen file is among them, or else when GTK saves them; a second at most.
 constexpr guint RECENT_SAVE_WAIT_MS = 1000;
 
 gboolean SetFlag(gpointer flag) {
@@ -92,15 +94,37 @@ gboolean SetFlag(gpointer flag) {
 
 void NoteRecentSaved(GtkRecentManager* /*manager*/, gpointer saved) { SetFlag(saved); }
 
-void WaitForRecentSave() {
+// Whether this program has put `uri` among the recently used files since `since`.
+bool AddedSince(GtkRecentManager* recent, const char* uri, time_t since) {
+  GtkRecentInfo* info = gtk_recent_manager_lookup_item(recent, uri, nullptr);
+  if (info == nullptr) return false;
+  const gchar* exec = nullptr;
+  guint count = 0;
+  time_t stamp = 0;
+  const bool added = gtk_recent_info_get_application_info(info, g_get_application_name(), &exec,
+                                                          &count, &stamp) != FALSE &&
+                     stamp >= since;
+  gtk_recent_info_unref(info);
+  return added;
+}
+
+void SaveRecentFiles(const char* chosen, time_t shownAt) {
   GtkRecentManager* recent = gtk_recent_manager_get_default();
+  gchar* uri = g_filename_to_uri(chosen, nullptr, nullptr);
   bool saved = false;
   bool late = false;
   const gulong handler = g_signal_connect(recent, "changed", G_CALLBACK(NoteRecentSaved), &saved);
   const guint timeout = g_timeout_add(RECENT_SAVE_WAIT_MS, SetFlag, &late);
-  while (!saved && !late) gtk_main_iteration_do(TRUE);
+  while (!saved && !late) {
+    if (uri != nullptr && AddedSince(recent, uri, shownAt)) {
+      g_signal_emit_by_name(recent, "changed");  // saves what is waiting to be saved, at once
+    } else {
+      gtk_main_iteration_do(TRUE);
+    }
+  }
   if (!late) g_source_remove(timeout);
   g_signal_handler_disconnect(recent, handler);
+  g_free(uri);
 }
 
 // A closed dialog stays on screen until the events that remove it have been handled.
@@ -131,6 +155,7 @@ char* Choose(const UnzrpGtkChooser* asked) {
   if (*asked->initialPath != '\0') gtk_file_chooser_set_filename(chooser, asked->initialPath);
 
   bool ownChooser = false;
+  const time_t shownAt = time(nullptr);
   g_idle_add(BringChooserForward, &ownChooser);
   const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
   char* chosen = nullptr;
@@ -143,7 +168,7 @@ char* Choose(const UnzrpGtkChooser* asked) {
   gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
   g_object_unref(native);
   HandlePendingEvents();
-  if (chosen != nullptr && ownChooser) WaitForRecentSave();
+  if (chosen != nullptr && ownChooser) SaveRecentFiles(chosen, shownAt);
   return chosen;
 }
 

@@ -79,12 +79,12 @@ gboolean BringChooserForward(gpointer ownChooser) {
   return G_SOURCE_REMOVE;
 }
 
-// GTK's chooser adds what it accepts to the recently used files (from a worker thread's look at
-// the file) and saves them a quarter of a second later, with an fsync; where they are switched
+// GTK's chooser adds what it accepts to the recently used files (once a worker thread has looked
+// at the file) and saves them a quarter of a second later, with an fsync; where they are switched
 // off, it saves them all the same, empty. Left to the first update of the window of progress,
 // that fsync waits behind the megabytes the copy has written so far, and the copy waits with it,
-// for up to most of a second. So the chooser's answer is taken only once they are saved: as soon
-// as the chosen file is among them, or else when GTK saves them; a second at most.
+// for up to most of a second. So the chooser's answer is taken only once they are saved: at once
+// when the chosen file is among them, or when GTK saves them where they are off; a second at most.
 constexpr guint RECENT_SAVE_WAIT_MS = 1000;
 
 gboolean SetFlag(gpointer flag) {
@@ -110,18 +110,18 @@ bool AddedSince(GtkRecentManager* recent, const char* uri, time_t since) {
 
 void SaveRecentFiles(const char* chosen, time_t shownAt) {
   GtkRecentManager* recent = gtk_recent_manager_get_default();
-  gchar* uri = g_filename_to_uri(chosen, nullptr, nullptr);
+  gboolean enabled = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-recent-files-enabled", &enabled, nullptr);
+  gchar* uri = enabled != FALSE ? g_filename_to_uri(chosen, nullptr, nullptr) : nullptr;
   bool saved = false;
   bool late = false;
   const gulong handler = g_signal_connect(recent, "changed", G_CALLBACK(NoteRecentSaved), &saved);
   const guint timeout = g_timeout_add(RECENT_SAVE_WAIT_MS, SetFlag, &late);
-  while (!saved && !late) {
-    if (uri != nullptr && AddedSince(recent, uri, shownAt)) {
-      g_signal_emit_by_name(recent, "changed");  // saves what is waiting to be saved, at once
-    } else {
-      gtk_main_iteration_do(TRUE);
-    }
+  while (!late && (uri != nullptr ? !AddedSince(recent, uri, shownAt) : !saved)) {
+    gtk_main_iteration_do(TRUE);
   }
+  // Told of a change, the recently used files save what waits to be saved.
+  if (uri != nullptr && !late) g_signal_emit_by_name(recent, "changed");
   if (!late) g_source_remove(timeout);
   g_signal_handler_disconnect(recent, handler);
   g_free(uri);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 
 namespace {
@@ -62,18 +63,68 @@ void BringForward(GtkWindow* window) {
   }
 }
 
-// GtkFileChooserNative makes its dialog only once it runs, so the dialog is looked for then.
-gboolean BringChooserForward(gpointer /*data*/) {
+// GtkFileChooserNative makes its dialog only once it runs, so the dialog is looked for then; the
+// data is a bool that says whether GTK's own chooser ran (and not the desktop's, through a portal).
+gboolean BringChooserForward(gpointer ownChooser) {
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item != nullptr; item = item->next) {
     GtkWindow* window = GTK_WINDOW(item->data);
     if (GTK_IS_FILE_CHOOSER_DIALOG(window) != FALSE &&
         gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE) {
       BringForward(window);
+      *static_cast<bool*>(ownChooser) = true;
     }
   }
   g_list_free(windows);
   return G_SOURCE_REMOVE;
+}
+
+// GTK's chooser adds what it accepts to the recently used files (once a worker thread has looked
+// at the file) and saves them a quarter of a second later, with an fsync; where they are switched
+// off, it saves them all the same, empty. Left to the first update of the window of progress,
+// that fsync waits behind the megabytes the copy has written so far, and the copy waits with it,
+// for up to most of a second. So the chooser's answer is taken only once they are saved: at once
+// when the chosen file is among them, or when GTK saves them where they are off; a second at most.
+constexpr guint RECENT_SAVE_WAIT_MS = 1000;
+
+gboolean SetFlag(gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return G_SOURCE_REMOVE;
+}
+
+void NoteRecentSaved(GtkRecentManager* /*manager*/, gpointer saved) { SetFlag(saved); }
+
+// Whether this program has put `uri` among the recently used files since `since`.
+bool AddedSince(GtkRecentManager* recent, const char* uri, time_t since) {
+  GtkRecentInfo* info = gtk_recent_manager_lookup_item(recent, uri, nullptr);
+  if (info == nullptr) return false;
+  const gchar* exec = nullptr;
+  guint count = 0;
+  time_t stamp = 0;
+  const bool added = gtk_recent_info_get_application_info(info, g_get_application_name(), &exec,
+                                                          &count, &stamp) != FALSE &&
+                     stamp >= since;
+  gtk_recent_info_unref(info);
+  return added;
+}
+
+void SaveRecentFiles(const char* chosen, time_t shownAt) {
+  GtkRecentManager* recent = gtk_recent_manager_get_default();
+  gboolean enabled = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-recent-files-enabled", &enabled, nullptr);
+  gchar* uri = enabled != FALSE ? g_filename_to_uri(chosen, nullptr, nullptr) : nullptr;
+  bool saved = false;
+  bool late = false;
+  const gulong handler = g_signal_connect(recent, "changed", G_CALLBACK(NoteRecentSaved), &saved);
+  const guint timeout = g_timeout_add(RECENT_SAVE_WAIT_MS, SetFlag, &late);
+  while (!late && (uri != nullptr ? !AddedSince(recent, uri, shownAt) : !saved)) {
+    gtk_main_iteration_do(TRUE);
+  }
+  // Told of a change, the recently used files save what waits to be saved.
+  if (uri != nullptr && !late) g_signal_emit_by_name(recent, "changed");
+  if (!late) g_source_remove(timeout);
+  g_signal_handler_disconnect(recent, handler);
+  g_free(uri);
 }
 
 // A closed dialog stays on screen until the events that remove it have been handled.
@@ -103,7 +154,9 @@ char* Choose(const UnzrpGtkChooser* asked) {
                                       startFolderIsThere ? asked->startFolder : g_get_home_dir());
   if (*asked->initialPath != '\0') gtk_file_chooser_set_filename(chooser, asked->initialPath);
 
-  g_idle_add(BringChooserForward, nullptr);
+  bool ownChooser = false;
+  const time_t shownAt = time(nullptr);
+  g_idle_add(BringChooserForward, &ownChooser);
   const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
   char* chosen = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
@@ -115,6 +168,7 @@ char* Choose(const UnzrpGtkChooser* asked) {
   gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
   g_object_unref(native);
   HandlePendingEvents();
+  if (chosen != nullptr && ownChooser) SaveRecentFiles(chosen, shownAt);
   return chosen;
 }
 

@@ -228,6 +228,13 @@ case "$CASE" in
     if [ -n "$(windows_titled "$FOLDER_TITLE")" ]; then
       fail "the folder chooser is still on screen while the first entry is written"
     fi
+    # What the choosers leave to be done is done too: the recently used files that they add the
+    # pack and the folder to are saved (a save that waited for the copy would wait behind it).
+    recent=$WORK/home/.local/share/recently-used.xbel
+    for chosen in "$WORK/held.zrp" "$WORK/out"; do
+      grep -qF "href=\"file://$chosen\"" "$recent" 2>/dev/null ||
+        fail "$chosen is not among the recently used files once writing has begun"
+    done
     touch "$WORK/go-on"
     expect_quiet_end
     wait "$READER_PID"

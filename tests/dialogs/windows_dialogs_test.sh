@@ -26,22 +26,8 @@ Fail() {
   failures=$((failures + 1))
 }
 
-# Waits up to 15 s for a mapped window of exactly this title and gives it the keyboard. There is
-# no window manager, so the focus is set directly, again until the window takes it.
-Focus() {
-  local window="" _
-  for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || return 1
-  for _ in $(seq 10); do
-    xdotool windowfocus --sync "$window" 2>/dev/null && return 0
-    sleep 0.2
-  done
-  return 1
-}
+# shellcheck source=tests/wine_windows.sh
+source "$(dirname "$0")/../wine_windows.sh"
 
 # Starts the program, or the command line given, under Wine; the dialogs are then answered by
 # the caller. A dialog that never comes, or a program that waits on a dialog it should not show,

@@ -108,17 +108,18 @@ std::optional<std::string> FollowLinks(std::string path) {
   return std::nullopt;
 }
 
-// Gives the new file the earlier one's group and permission bits. Neither is a reason to stop: a
-// group the user is not in, a file system without modes. The earlier group's rights are not
-// handed to another group.
-void KeepGroupAndBits(int fd, const struct stat& earlier) {
+// Gives the new file the earlier one's group and permission bits. A group the user is not in and
+// a file system without modes (EPERM, EOPNOTSUPP) are no reason to stop; the earlier group's
+// rights are not handed to another group. False, with errno set, on any other failure (a disk
+// that fails): the new pack would not have the earlier one's bits.
+bool KeepGroupAndBits(int fd, const struct stat& earlier) {
   mode_t bits = earlier.st_mode & 0777U;
   struct stat now {};
   if (::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0 &&
       (::fstat(fd, &now) != 0 || now.st_gid != earlier.st_gid)) {
     bits &= ~static_cast<mode_t>(0070U);
   }
-  ::fchmod(fd, bits);
+  return ::fchmod(fd, bits) == 0 || errno == EPERM || errno == EOPNOTSUPP;
 }
 
 class PosixReplacingFile final : public ReplacingFile {
@@ -154,7 +155,12 @@ class PosixReplacingFile final : public ReplacingFile {
     if (fd < 0) fd = OpenNamed(mode);
     if (fd < 0) return;
     unnamed_ = temporary_.empty();
-    if (replacing) KeepGroupAndBits(fd, earlier);
+    if (replacing && !KeepGroupAndBits(fd, earlier)) {
+      const int error = errno;
+      ::close(fd);  // a named file is removed as the object goes
+      errno = error;
+      return;
+    }
     fd_ = fd;
     output_ = std::make_unique<PosixOutputFile>(fd, PosixOutputFile::BufferSize{WRITE_BYTES});
   }

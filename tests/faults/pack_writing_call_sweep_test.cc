@@ -48,11 +48,6 @@ constexpr struct {
   const char* row;
   const char* call;
 } KNOWN_FAILURES[] = {
-    // A failed fchmod is let pass, the new pack left with the owner's bits alone.
-    {"CreateOverAnOlderPack", "fchmod"},
-    {"CreateThroughANamedFile", "fchmod"},
-    {"UpdateAnOlderPack", "fchmod"},
-    {"RemoveFromAnOlderPack", "fchmod"},
     // A named temporary file whose removal fails stays.
     {"CreateThroughANamedFileFailingItsFirstCopy", "unlinkat"},
 };

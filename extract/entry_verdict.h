@@ -6,8 +6,8 @@
 // of it would lead out of the folder ("..", and on Windows the names the system reads as another
 // file's or a device's: platform/files/name_rules.h), when a folder on the way has a name the
 // system cannot keep (on Windows one ending in a dot or a space), and when its last component is
-// empty or "."
-// ("A/", "B\", "C\.", "D/./"): such a path names a folder, and a folder cannot be opened as a file.
+// empty or "." ("A/", "B\", "C\.", "D/./"): such a path names a folder, and a folder cannot be
+// opened as a file.
 // Empty and "." components before the last count for nothing: "d1//x", "./d1/x" and "/d1/x" are
 // all "d1/x".
 #pragma once

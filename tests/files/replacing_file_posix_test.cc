@@ -1,8 +1,9 @@
 // The POSIX replacing file with either kind of temporary file, the named one being what a file
 // system without unnamed files gets: a signal that asks the program to stop removes it before
-// it takes effect, an ignored one changes nothing, and the earlier file's mode and a target name
-// of any length the system allows are kept. The bytes are the same where the system cannot move
-// them through a pipe. Each run is a process of its own, which a signal ends.
+// it takes effect, and the earlier file's mode and a target name of any length the system allows
+// are kept. The bytes are the same where the system cannot move them through a pipe. Each run is
+// a process of its own, which a signal ends. (An ignored signal, as under nohup, is tested through
+// zrp itself started by nohup: tests/zrp/zrp_replacing_test.cc.)
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -82,26 +83,6 @@ TEST(ReplacingFile, StopSignalRemovesTheTemporaryFileFirst) {
       EXPECT_EQ(ReadFile(root.Path() / "OLD.zrp"), "earlier") << what;
       EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"INPUT", "OLD.zrp"})) << what;
     }
-  }
-}
-
-// As under nohup: an ignored SIGHUP is no request to stop.
-TEST(ReplacingFile, IgnoredSignalChangesNothing) {
-  for (const TemporaryFile kind : KINDS) {
-    TempFolder root;
-    const std::string input = Content(300000, 2);
-    WriteFile(root.Path() / "INPUT", input);
-    WriteFile(root.Path() / "OLD.zrp", "earlier");
-    struct sigaction ignore {};
-    struct sigaction before {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGHUP, &ignore, &before);
-    const int status = WriteInAChild(root.Path() / "OLD.zrp", root.Path() / "INPUT", kind, SIGHUP,
-                                     Moment::BEFORE_APPEND, false);
-    ::sigaction(SIGHUP, &before, nullptr);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(ReadFile(root.Path() / "OLD.zrp"), input);
-    EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"INPUT", "OLD.zrp"}));
   }
 }
 

@@ -146,9 +146,12 @@ struct Scene {
     return fs::path(path).parent_path() == root.Path() && path != src.string();
   }
 
-  RunResult Create(const std::function<void(pid_t)>& meanwhile, bool terminal = false) const {
+  // `launcher` runs zrp as a user may start it (nohup); none when empty.
+  RunResult Create(const std::function<void(pid_t)>& meanwhile, bool terminal = false,
+                   const std::string& launcher = "") const {
     RunOptions options;
     options.argv = {ZRP_BINARY, "create", "-C", "src", "OLD.zrp", "."};
+    if (!launcher.empty()) options.argv.insert(options.argv.begin(), launcher);
     options.startFolder = root.Path().string();
     options.terminal = terminal;
     options.errorsToTerminal = terminal;
@@ -216,6 +219,28 @@ TEST(ZrpReplacing, SignalLeavesTheEarlierPackOrTheNewAndNothingElse) {
       EXPECT_EQ(shown.back(), '\r') << c.what;
     }
   }
+}
+
+// Started by nohup, which ignores SIGHUP and then runs zrp: a hang-up half way is no request to
+// stop, and the new pack is written as if none had come.
+TEST(ZrpReplacing, HangUpUnderNohupChangesNothing) {
+  const std::int64_t size = 3 * MIB;
+  const Scene scene(24, size);
+  bool stopped = false;
+  const RunResult run = scene.Create(
+      [&](pid_t pid) {
+        stopped = StopAt(
+            pid, [&](const std::string& path) { return scene.IsBesideThePack(path); },
+            9478 + 12 * size);
+        if (!stopped) return;
+        ::kill(pid, SIGHUP);
+        GoOnAndExpectAnEnd(pid);
+      },
+      false, "/usr/bin/nohup");
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(NamesIn(scene.root.Path()), (std::vector<std::string>{"OLD.zrp", "src"}));
+  EXPECT_TRUE(Holds(scene.root.Path() / "OLD.zrp", scene.NewPack()));
 }
 
 TEST(ZrpReplacing, ReplacedPackKeepsItsModeItsGroupAndItsLinks) {

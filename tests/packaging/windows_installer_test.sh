@@ -161,7 +161,7 @@ Install "" "$local_data\\Programs"
 
 echo "windows installer: the program started as the Start menu shortcut starts it"
 status=0
-target=$(ShortcutParts "$shortcut" | head -1)
+target=$(ShortcutParts "$shortcut" | sed -n 1p)
 (cd "$(UnixPath "$(ShortcutParts "$shortcut" | sed -n 2p)")" &&
   timeout 60 env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d" \
     wine "$target" >"$scratch/out" 2>&1) &

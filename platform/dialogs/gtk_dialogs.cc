@@ -1,19 +1,19 @@
-// The module unzrp-gtk.so: the two dialogs as GTK 3 file choosers, the failure message, the window
-// of progress and the summary, behind the C table of gtk_dialogs.h. It is built without exceptions
-// and uses nothing of the C++ runtime, so it does not even load one: every text it makes is GLib's,
-// freed by g_free.
+// The module unzrp-gtk.so: the two dialogs as GTK 3 file choosers (gtk_chooser.cc), the failure
+// message, the window of progress and the summary, behind the C table of gtk_dialogs.h. It is built
+// without exceptions and uses nothing of the C++ runtime, so it does not even load one: every text
+// it makes is GLib's, freed by g_free.
 //
-// GtkFileChooserNative shows the desktop's own chooser through its portal where one runs, and
-// GTK's chooser elsewhere. A run must print nothing, so GTK is started in a way that gives it
-// nothing to warn about, and the few messages it prints anyway are dropped by name.
+// A run must print nothing, so GTK is started in a way that gives it nothing to warn about, and
+// the few messages it prints anyway are dropped by name.
 #include "platform/dialogs/gtk_dialogs.h"
 
 #include <gtk/gtk.h>
 
 #include <array>
 #include <cstdlib>
-#include <ctime>
 #include <string_view>
+
+#include "platform/dialogs/gtk_module.h"
 
 namespace {
 
@@ -46,12 +46,17 @@ bool SessionBusIsThere() {
   return there;
 }
 
-// Keeps GTK's own windows in front of other windows and hands them the keyboard once they are on
-// screen: the program has no window of its own to lend them either.
+}  // namespace
+
+namespace unzrp_gtk {
+namespace {
+
 gboolean PresentWhenMapped(GtkWidget* widget, GdkEvent* /*event*/, gpointer /*data*/) {
   gtk_window_present(GTK_WINDOW(widget));
   return FALSE;
 }
+
+}  // namespace
 
 void BringForward(GtkWindow* window) {
   gtk_window_set_keep_above(window, TRUE);
@@ -63,114 +68,17 @@ void BringForward(GtkWindow* window) {
   }
 }
 
-// GtkFileChooserNative makes its dialog only once it runs, so the dialog is looked for then; the
-// data is a bool that says whether GTK's own chooser ran (and not the desktop's, through a portal).
-gboolean BringChooserForward(gpointer ownChooser) {
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item != nullptr; item = item->next) {
-    GtkWindow* window = GTK_WINDOW(item->data);
-    if (GTK_IS_FILE_CHOOSER_DIALOG(window) != FALSE &&
-        gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE) {
-      BringForward(window);
-      *static_cast<bool*>(ownChooser) = true;
-    }
-  }
-  g_list_free(windows);
-  return G_SOURCE_REMOVE;
-}
-
-// GTK's chooser adds what it accepts to the recently used files (once a worker thread has looked
-// at the file) and saves them a quarter of a second later, with an fsync; where they are switched
-// off, it saves them all the same, empty. Left to the first update of the window of progress,
-// that fsync waits behind the megabytes the copy has written so far, and the copy waits with it,
-// for up to most of a second. So the chooser's answer is taken only once they are saved: at once
-// when the chosen file is among them, or when GTK saves them where they are off; a second at most.
-constexpr guint RECENT_SAVE_WAIT_MS = 1000;
-
-gboolean SetFlag(gpointer flag) {
-  *static_cast<bool*>(flag) = true;
-  return G_SOURCE_REMOVE;
-}
-
-void NoteRecentSaved(GtkRecentManager* /*manager*/, gpointer saved) { SetFlag(saved); }
-
-// Whether this program has put `uri` among the recently used files since `since`.
-bool AddedSince(GtkRecentManager* recent, const char* uri, time_t since) {
-  GtkRecentInfo* info = gtk_recent_manager_lookup_item(recent, uri, nullptr);
-  if (info == nullptr) return false;
-  const gchar* exec = nullptr;
-  guint count = 0;
-  time_t stamp = 0;
-  const bool added = gtk_recent_info_get_application_info(info, g_get_application_name(), &exec,
-                                                          &count, &stamp) != FALSE &&
-                     stamp >= since;
-  gtk_recent_info_unref(info);
-  return added;
-}
-
-void SaveRecentFiles(const char* chosen, time_t shownAt) {
-  GtkRecentManager* recent = gtk_recent_manager_get_default();
-  gboolean enabled = FALSE;
-  g_object_get(gtk_settings_get_default(), "gtk-recent-files-enabled", &enabled, nullptr);
-  gchar* uri = enabled != FALSE ? g_filename_to_uri(chosen, nullptr, nullptr) : nullptr;
-  bool saved = false;
-  bool late = false;
-  const gulong handler = g_signal_connect(recent, "changed", G_CALLBACK(NoteRecentSaved), &saved);
-  const guint timeout = g_timeout_add(RECENT_SAVE_WAIT_MS, SetFlag, &late);
-  while (!late && (uri != nullptr ? !AddedSince(recent, uri, shownAt) : !saved)) {
-    gtk_main_iteration_do(TRUE);
-  }
-  // Told of a change, the recently used files save what waits to be saved.
-  if (uri != nullptr && !late) g_signal_emit_by_name(recent, "changed");
-  if (!late) g_source_remove(timeout);
-  g_signal_handler_disconnect(recent, handler);
-  g_free(uri);
-}
-
-// A closed dialog stays on screen until the events that remove it have been handled.
 void HandlePendingEvents() {
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
   while (gtk_events_pending() != FALSE) gtk_main_iteration_do(FALSE);
 }
 
-char* Choose(const UnzrpGtkChooser* asked) {
-  GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
-  const char* accept = "_Open";
-  if (asked->kind == UNZRP_GTK_SAVE_FILE) {
-    action = GTK_FILE_CHOOSER_ACTION_SAVE;
-    accept = "_Save";
-  } else if (asked->kind == UNZRP_GTK_SELECT_FOLDER) {
-    action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
-    accept = "_Select";
-  }
-  GtkFileChooserNative* native =
-      gtk_file_chooser_native_new(asked->title, nullptr, action, accept, "_Cancel");
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
-  gtk_file_chooser_set_local_only(chooser, TRUE);
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  // Without a folder GTK starts in "Recent", where a typed folder path cannot be chosen.
-  const bool startFolderIsThere = g_file_test(asked->startFolder, G_FILE_TEST_IS_DIR) != FALSE;
-  gtk_file_chooser_set_current_folder(chooser,
-                                      startFolderIsThere ? asked->startFolder : g_get_home_dir());
-  if (*asked->initialPath != '\0') gtk_file_chooser_set_filename(chooser, asked->initialPath);
+}  // namespace unzrp_gtk
 
-  bool ownChooser = false;
-  const time_t shownAt = time(nullptr);
-  g_idle_add(BringChooserForward, &ownChooser);
-  const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
-  char* chosen = nullptr;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    if (GFile* file = gtk_file_chooser_get_file(chooser)) {
-      chosen = g_file_get_path(file);
-      g_object_unref(file);
-    }
-  }
-  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
-  g_object_unref(native);
-  HandlePendingEvents();
-  if (chosen != nullptr && ownChooser) SaveRecentFiles(chosen, shownAt);
-  return chosen;
-}
+namespace {
+
+using unzrp_gtk::BringForward;
+using unzrp_gtk::HandlePendingEvents;
 
 void ShowFailure(const char* message) {
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
@@ -311,8 +219,9 @@ void ShowSummary(const UnzrpGtkSummary* summary) {
   HandlePendingEvents();
 }
 
-constexpr UnzrpGtkDialogs DIALOGS = {Choose,       ShowFailure,   FreeText,   OpenProgressWindow,
-                                     ShowProgress, CloseProgress, ShowSummary};
+constexpr UnzrpGtkDialogs DIALOGS = {unzrp_gtk::Choose,  ShowFailure,  FreeText,
+                                     OpenProgressWindow, ShowProgress, CloseProgress,
+                                     ShowSummary};
 
 }  // namespace
 

@@ -175,15 +175,27 @@ find_dialog() {
   fail "the dialog titled $1 has no keyboard focus"
 }
 
-# Types a path into the location field (ctrl+L) of the dialog titled $1 and takes it with
-# Return. A folder first loses the "/" that completion appends to its name.
+# Types a path into the location field (ctrl+L) of the dialog titled $1 as a person types it,
+# waits as long as completion needs to add what it offers, and takes it with the key $3 (Return
+# by default, or the accept button's mnemonic). What completion offered stays in the field.
 answer() {
   find_dialog "$1" >/dev/null
   xdotool key ctrl+l
   xdotool type --delay 20 "$2"
-  sleep 0.5  # Return typed at once after the path gets lost
-  [ -d "$2" ] && xdotool key Delete
-  xdotool key Return
+  sleep 1
+  xdotool key "${3:-Return}"
+  # The time from the key to the next window, for the log; the benchmark says what it is.
+  KEY_AT=$(date +%s%N)
+}
+
+# Logs how long the window titled $1 took to be on screen after the last answer's key.
+log_wait() {
+  local i
+  for ((i = 0; i < 1000 * WAIT_SECONDS; i++)); do
+    [ -n "$(windows_titled "$1")" ] && break
+    sleep 0.001
+  done
+  echo "from the key to the window titled $1: $((($(date +%s%N) - KEY_AT) / 1000000)) ms"
 }
 
 cancel() {
@@ -207,6 +219,45 @@ case "$CASE" in
     answer "$FOLDER_TITLE" "$WORK/out"
     expect_quiet_end
     diff -r "$WORK/expected" "$WORK/out" || fail "the extracted files differ from the pack's"
+    ;;
+
+  TypedFolderIsTheAnswer)
+    # Whatever the folder holds and however the path ends, and whichever way it is taken, the
+    # files go into the folder typed: never into a subfolder that completion or the list picked.
+    need_module; start_x; make_pack
+    for way in "0||Return" "1||Return" "2||Return" "0|/|Return" "1|/|Return" "2|/|Return" \
+               "1|/|alt+s" "2||alt+s"; do
+      IFS='|' read -r subfolders ending key <<<"$way"
+      rm -rf "$WORK/out" && mkdir "$WORK/out"
+      for ((i = 0; i < subfolders; i++)); do mkdir "$WORK/out/ZZ$i"; done
+      start_program
+      answer "$OPEN_TITLE" "$WORK/test.zrp"
+      log_wait "$FOLDER_TITLE"
+      answer "$FOLDER_TITLE" "$WORK/out$ending" "$key"
+      expect_quiet_end
+      for ((i = 0; i < subfolders; i++)); do
+        [ -z "$(ls -A "$WORK/out/ZZ$i")" ] || fail "$way: written into the subfolder ZZ$i"
+        rmdir "$WORK/out/ZZ$i"
+      done
+      diff -r "$WORK/expected" "$WORK/out" || fail "$way: the files differ from the pack's"
+    done
+    ;;
+
+  ChosenRowIsTheAnswer)
+    # No path typed: the folder selected in the list and taken with the accept button.
+    need_module; start_x; make_pack
+    mkdir -p "$WORK/start/out"
+    cp "$WORK/test.zrp" "$WORK/start/"
+    cd "$WORK/start"
+    start_program
+    answer "$OPEN_TITLE" test.zrp
+    find_dialog "$FOLDER_TITLE" >/dev/null
+    # The keyboard starts in the list of the start folder; its one row is the folder out.
+    xdotool key Down
+    sleep 0.5
+    xdotool key alt+s
+    expect_quiet_end
+    diff -r "$WORK/expected" "$WORK/start/out" || fail "the files differ from the pack's"
     ;;
 
   FolderChooserIsGoneWhenTheFirstEntryIsWritten)

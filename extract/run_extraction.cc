@@ -79,7 +79,7 @@ int RunExtraction(Dialogs& dialogs, RunReport* report) {
   UnopenableFolder none;
   RunReport ownReport(dialogs);
   RunReport& shown = report != nullptr ? *report : ownReport;
-  ExtractEntries(shown.Begin(*pack, header, folderPath), header, folder ? *folder : none,
+  ExtractEntries(shown.Begin(*pack, packPath, header, folderPath), header, folder ? *folder : none,
                  pack->Id(), {.listener = &shown, .zoneMark = pack->ZoneMark()});
   shown.End();
   return 0;

@@ -21,11 +21,12 @@ std::string Entries(std::size_t count) {
 
 }  // namespace
 
-InputStream& RunReport::Begin(InputStream& pack, const PackHeader& header,
-                              const std::string& folder) {
+InputStream& RunReport::Begin(InputStream& pack, const std::string& packPath,
+                              const PackHeader& header, const std::string& folder) {
   showsWindows_ = dialogs_.ShowsRunWindows();
   if (!showsWindows_) return pack;
   header_ = &header;
+  packPath_ = packPath;
   folder_ = folder;
   for (std::size_t j = 0; j < header.entryCount; ++j) total_ += std::max(header.sizes[j], 0);
   start_ = Clock::now();
@@ -62,7 +63,9 @@ void RunReport::Update() {
   shown_ = now;
   progressShown_ = true;
   const double fraction = total_ > 0 ? static_cast<double>(done_) / static_cast<double>(total_) : 0;
-  dialogs_.ShowProgress({.entry = ShownText(header_->names[entry_]),
+  dialogs_.ShowProgress({.pack = ShownText(packPath_),
+                         .folder = ShownText(folder_),
+                         .entry = ShownText(header_->names[entry_]),
                          .position = "entry " + std::to_string(entry_ + 1) + " of " +
                                      std::to_string(header_->entryCount),
                          .fraction = std::min(fraction, 1.0)});

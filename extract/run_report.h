@@ -24,8 +24,9 @@ class RunReport final : public ExtractionListener, private ReadCounter {
   explicit RunReport(Dialogs& dialogs) : dialogs_(dialogs) {}
 
   // Once the folder is chosen, before the first entry: the stream the entries are to be read
-  // from, `pack` itself or `pack` counted.
-  InputStream& Begin(InputStream& pack, const PackHeader& header, const std::string& folder);
+  // from, `pack` (opened from `packPath`) itself or `pack` counted.
+  InputStream& Begin(InputStream& pack, const std::string& packPath, const PackHeader& header,
+                     const std::string& folder);
 
   void Writing(std::size_t entry) override;
   void Skipped(std::size_t entry, const std::string& reason) override;
@@ -45,6 +46,7 @@ class RunReport final : public ExtractionListener, private ReadCounter {
   Dialogs& dialogs_;
   bool showsWindows_ = false;
   const PackHeader* header_ = nullptr;
+  std::string packPath_;
   std::string folder_;
   std::optional<CountedInput> counted_;
   std::vector<std::string> skipped_;  // each as its line in the summary

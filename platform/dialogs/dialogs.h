@@ -10,6 +10,8 @@ namespace unzrp {
 
 // How far the writing has come.
 struct ProgressView {
+  std::string pack;      // the pack's path, as chosen
+  std::string folder;    // the chosen folder
   std::string entry;     // the name of the entry whose data is being read
   std::string position;  // where that entry stands among all ("entry 3 of 128")
   double fraction = 0;   // of the bytes of every entry's data, 0 to 1

@@ -46,7 +46,9 @@ class GtkDialogs final : public Dialogs {
   bool ShowsRunWindows() const override { return true; }
 
   void ShowProgress(const ProgressView& progress) override {
-    const UnzrpGtkProgress shown{.entry = progress.entry.c_str(),
+    const UnzrpGtkProgress shown{.pack = progress.pack.c_str(),
+                                 .folder = progress.folder.c_str(),
+                                 .entry = progress.entry.c_str(),
                                  .position = progress.position.c_str(),
                                  .fraction = progress.fraction};
     if (progress_ == nullptr) progress_ = module_.openProgress();

@@ -107,6 +107,8 @@ void FreeText(char* text) { g_free(text); }
 // The window of progress and what it shows. GLib's memory, as everything of the module.
 struct UnzrpGtkProgressWindow {
   GtkWidget* window;
+  GtkLabel* pack;
+  GtkLabel* folder;
   GtkLabel* entry;
   GtkLabel* position;
   GtkProgressBar* bar;
@@ -142,9 +144,13 @@ UnzrpGtkProgressWindow* OpenProgressWindow() {
   g_signal_connect(shown->window, "delete-event", G_CALLBACK(KeepOpen), nullptr);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);
+  shown->pack = AddLabel(GTK_BOX(box), PANGO_ELLIPSIZE_MIDDLE);
+  shown->folder = AddLabel(GTK_BOX(box), PANGO_ELLIPSIZE_MIDDLE);
   shown->entry = AddLabel(GTK_BOX(box), PANGO_ELLIPSIZE_MIDDLE);
   shown->position = AddLabel(GTK_BOX(box), PANGO_ELLIPSIZE_NONE);
   shown->bar = GTK_PROGRESS_BAR(gtk_progress_bar_new());
+  // With no text of its own, the bar shows its share as a percentage.
+  gtk_progress_bar_set_show_text(shown->bar, TRUE);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(shown->bar), FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
   gtk_widget_show_all(shown->window);
@@ -152,6 +158,12 @@ UnzrpGtkProgressWindow* OpenProgressWindow() {
 }
 
 void ShowProgress(UnzrpGtkProgressWindow* shown, const UnzrpGtkProgress* progress) {
+  gchar* pack = g_strdup_printf("Unpacking %s", progress->pack);
+  gtk_label_set_text(shown->pack, pack);
+  g_free(pack);
+  gchar* folder = g_strdup_printf("into %s", progress->folder);
+  gtk_label_set_text(shown->folder, folder);
+  g_free(folder);
   gtk_label_set_text(shown->entry, progress->entry);
   gtk_label_set_text(shown->position, progress->position);
   gtk_progress_bar_set_fraction(shown->bar, progress->fraction);

@@ -16,7 +16,7 @@ extern "C" {
 
 #define UNZRP_GTK_MODULE_FILE "unzrp-gtk.so"
 #define UNZRP_GTK_OPEN_SYMBOL "UnzrpGtkDialogsOpen"
-#define UNZRP_GTK_DIALOGS_VERSION 2
+#define UNZRP_GTK_DIALOGS_VERSION 3
 
 enum UnzrpGtkChooserKind { UNZRP_GTK_OPEN_FILE, UNZRP_GTK_SAVE_FILE, UNZRP_GTK_SELECT_FOLDER };
 
@@ -30,6 +30,8 @@ struct UnzrpGtkChooser {
 
 // How far the writing has come; every text is UTF-8.
 struct UnzrpGtkProgress {
+  const char* pack;      // the pack's path
+  const char* folder;    // the folder the entries are written into
   const char* entry;     // the entry whose data is being read
   const char* position;  // "entry 3 of 128"
   double fraction;       // of all the data, 0 to 1
@@ -53,7 +55,8 @@ struct UnzrpGtkDialogs {
   void (*showFailure)(const char* message);
   // Frees a text that choose returned; null is allowed.
   void (*freeText)(char* text);
-  // Puts up a small window titled "unzrp" with no button, on screen until closeProgress.
+  // Puts up a small window titled "unzrp" with no button, on screen until closeProgress: the
+  // pack, the folder, the entry, its place among all and a bar with the share of the data done.
   // In plain C, () would leave the arguments open.
   struct UnzrpGtkProgressWindow* (*openProgress)(void);  // NOLINT(modernize-redundant-void-arg)
   // Brings the window up to date, handles the events that wait, and returns at once.

@@ -68,14 +68,14 @@ int RunExtraction(Dialogs& dialogs, RunReport* report) {
   const std::string packPath = dialogs.RequestFile(OPEN_TITLE, "", false, "");
   if (packPath.empty()) return 0;
   // Left open until the process ends.
-  const auto pack = OpenForReading(packPath);
+  const std::unique_ptr<InputFile> pack = OpenForReading(packPath).file;
   if (!pack) return 0;
   const PackHeader header = ReadPackHeader(*pack);
   if (!HeaderIsConsistent(header)) return 0;
   const std::string folderPath = dialogs.RequestDir(FOLDER_TITLE, "");
   if (folderPath.empty()) return 0;
   // Opened once: every entry is then created beneath it, never through a link that leads out.
-  const std::unique_ptr<OutputFolder> folder = OpenOutputFolder(folderPath);
+  const std::unique_ptr<OutputFolder> folder = OpenOutputFolder(folderPath).folder;
   UnopenableFolder none;
   RunReport ownReport(dialogs);
   RunReport& shown = report != nullptr ? *report : ownReport;

@@ -15,7 +15,7 @@ namespace unzrp::zrp {
 
 int Create(const CreateOptions& options) {
   std::optional<FileId> packId;
-  if (const std::optional<FileFacts> existing = ExamineFile(options.pack)) {
+  if (const std::optional<FileFacts> existing = ExamineFile(options.pack).facts) {
     if (existing->kind == FileKind::FOLDER) {
       Complain(options.pack, "is a folder");
       return EXIT_FAILED;

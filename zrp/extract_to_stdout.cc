@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "extract/run_extraction.h"
-#include "platform/files/file_facts.h"
 #include "platform/files/standard_output.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -29,29 +28,29 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
       total += DataSize(header, j);
     }
   }
-  const std::unique_ptr<OutputStream> output = OpenStandardOutput();
-  if (!output) {
-    Complain("standard output", LastErrorText());
+  const OpenedOutput opened = OpenStandardOutput();
+  if (!opened.stream) {
+    Complain("standard output", opened.reason);
     return EXIT_FAILED;
   }
+  OutputStream& output = *opened.stream;
   Progress progress(total);
   std::size_t j = 0;
   try {
     for (; j < end; ++j) {
       if (selected[j]) {
-        CopyCounted(*pack->file, *output, DataSize(header, j), progress);
+        CopyCounted(*pack->file, output, DataSize(header, j), progress);
       } else {
         PassOverEntry(*pack->file, DataSize(header, j));
       }
     }
-    output->Close();
+    output.Close();
   } catch (const StreamError& failure) {
-    const std::string reason = LastErrorText();
     progress.Clear();
-    if (std::string_view(failure.what()) == READ_ERROR_MESSAGE) {
+    if (failure.Kind() == StreamFailure::READ) {
       Complain(options.pack, EndsInsideEntry(*pack, j));
     } else {
-      Complain("standard output", reason);
+      Complain("standard output", failure.Reason());
     }
     return EXIT_FAILED;
   }

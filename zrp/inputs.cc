@@ -135,9 +135,10 @@ class Gathering {
 
   void Add(const Node& node) {
     const std::string display = node.display.empty() ? "." : node.display;
-    const std::optional<FileFacts> facts = ExamineFile(node.path);
+    const Examined examined = ExamineFile(node.path);
+    const std::optional<FileFacts>& facts = examined.facts;
     if (!facts) {
-      Refuse(display, LastErrorText());
+      Refuse(display, examined.reason);
     } else if (facts->kind == FileKind::FOLDER) {
       AddFolder(node, display, facts->id);
     } else if (node.folderAsked) {
@@ -156,9 +157,10 @@ class Gathering {
              "is a folder reached twice, through a link (it is also " + seen->second + ")");
       return;
     }
-    std::optional<std::vector<ListedName>> names = ListFolderNames(node.path);
+    Listing listing = ListFolderNames(node.path);
+    std::optional<std::vector<ListedName>>& names = listing.names;
     if (!names) {
-      Refuse(display, LastErrorText());
+      Refuse(display, listing.reason);
       return;
     }
     // Byte order, so the same inputs give the same pack.

@@ -47,9 +47,10 @@ std::string EndsInsideEntry(const PackInput& pack, std::size_t j) {
 }
 
 std::optional<PackInput> OpenPack(const std::string& path) {
-  const std::optional<FileFacts> facts = ExamineFile(path);
+  const Examined examined = ExamineFile(path);
+  const std::optional<FileFacts>& facts = examined.facts;
   if (!facts) {
-    Complain(path, LastErrorText());
+    Complain(path, examined.reason);
     return std::nullopt;
   }
   if (facts->kind == FileKind::FOLDER) {
@@ -57,11 +58,12 @@ std::optional<PackInput> OpenPack(const std::string& path) {
     return std::nullopt;
   }
   PackInput pack;
-  pack.file = OpenForReading(path);
-  if (!pack.file) {
-    Complain(path, LastErrorText());
+  OpenedInput opened = OpenForReading(path);
+  if (!opened.file) {
+    Complain(path, opened.reason);
     return std::nullopt;
   }
+  pack.file = std::move(opened.file);
   // The facts are those of the file opened only if no other has taken its name since.
   if (facts->kind == FileKind::REGULAR && facts->id == pack.file->Id()) pack.fileSize = facts->size;
   try {

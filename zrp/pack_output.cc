@@ -5,18 +5,12 @@
 
 #include "extract/run_extraction.h"
 #include "pack/pack_writer.h"
-#include "platform/files/file_facts.h"
 #include "platform/files/replacing_file.h"
 #include "zrp/messages.h"
 #include "zrp/progress.h"
 
 namespace unzrp::zrp {
 namespace {
-
-// A read that fails in a file that was whole when it was examined: it changed, or the disk failed.
-bool IsReadFailure(const StreamError& failure) {
-  return std::string_view(failure.what()) == READ_ERROR_MESSAGE;
-}
 
 class Writing {
  public:
@@ -30,27 +24,28 @@ class Writing {
         CopyFromEarlier(entry);
         return true;
       }
-      const Appended appended = pack_.AppendFile(entry.input->path, entry.input->facts,
-                                                 [this](std::int64_t n) { progress_.Count(n); });
-      if (appended == Appended::WHOLE) return true;
-      const std::string reason = LastErrorText();
+      const AppendResult appended = pack_.AppendFile(
+          entry.input->path, entry.input->facts, [this](std::int64_t n) { progress_.Count(n); });
+      if (appended.outcome == Appended::WHOLE) return true;
       progress_.Clear();
       // A signal stops the program once the pack's temporary file is gone: not a word.
-      if (appended != Appended::INTERRUPTED) {
-        Complain(entry.input->display,
-                 appended == Appended::CHANGED ? "changed while it was read" : reason);
+      if (appended.outcome != Appended::INTERRUPTED) {
+        Complain(entry.input->display, appended.outcome == Appended::CHANGED
+                                           ? "changed while it was read"
+                                           : appended.reason);
       }
       return false;
     } catch (const StreamError& failure) {
-      if (!IsReadFailure(failure)) throw;
-      const std::string reason = LastErrorText();
+      // A read that fails in a file that was whole when it was examined: it changed, or the
+      // disk failed.
+      if (failure.Kind() != StreamFailure::READ) throw;
       progress_.Clear();
       if (entry.input == nullptr) {
         const std::string size = std::to_string(std::max<std::int32_t>(entry.size, 0));
         Complain(packPath, "ended before the " + size + " bytes of " + Quoted(entry.name) +
                                " were read (it changed, or a read failed)");
       } else {
-        Complain(entry.input->display, reason);
+        Complain(entry.input->display, failure.Reason());
       }
       return false;
     }
@@ -101,10 +96,9 @@ bool WritePack(const std::string& packPath, const std::vector<OutputEntry>& entr
       progress.Clear();
       return false;
     }
-  } catch (const StreamError&) {
-    const std::string reason = LastErrorText();
+  } catch (const StreamError& failure) {
     progress.Clear();
-    Complain(packPath, reason);
+    Complain(packPath, failure.Reason());
     return false;
   }
   return true;

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/descriptor_posix.h"
 #include "platform/files/file_stream.h"
 #include "platform/files/output_file_posix.h"
+#include "platform/files/system_reason_posix.h"
 
 namespace unzrp {
 namespace {
@@ -25,12 +27,9 @@ struct alignas(4096) InputBuffer {
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, FileId id)
+  PosixInputFile(Descriptor fd, FileId id)
       // Not make_unique, which would zero bytes that are always read into before they are used.
-      : fd_(fd), id_(id), buffer_(new InputBuffer) {}
-  ~PosixInputFile() override { ::close(fd_); }
-  PosixInputFile(const PosixInputFile&) = delete;
-  PosixInputFile& operator=(const PosixInputFile&) = delete;
+      : fd_(std::move(fd)), id_(id), buffer_(new InputBuffer) {}
 
   FileId Id() const override { return id_; }
 
@@ -62,7 +61,7 @@ class PosixInputFile final : public InputFile {
           file->WriteThrough(buffer_->bytes.data() + next_, static_cast<std::size_t>(whole));
         } catch (const StreamError&) {  // the read failed first: that is the failure to report
         }
-        throw StreamError(READ_ERROR_MESSAGE);
+        throw StreamError(StreamFailure::READ, readFailure_);
       }
       file->WriteThrough(buffer_->bytes.data() + next_, static_cast<std::size_t>(end - copied));
       next_ += static_cast<std::size_t>(end - copied);
@@ -83,33 +82,34 @@ class PosixInputFile final : public InputFile {
       next_ = 0;
     }
     while (end_ - next_ < needed) {
-      const ssize_t got = ::read(fd_, bytes + end_, INPUT_BUFFER_BYTES - end_);
+      const ssize_t got = ::read(fd_.Get(), bytes + end_, INPUT_BUFFER_BYTES - end_);
       if (got < 0 && errno == EINTR) continue;
+      if (got < 0) readFailure_ = SystemReason(errno);
       if (got <= 0) return false;
       end_ += static_cast<std::size_t>(got);
     }
     return true;
   }
 
-  int fd_;
+  Descriptor fd_;
   FileId id_;
   std::unique_ptr<InputBuffer> buffer_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
+  std::string readFailure_;  // the system's words, once a read has failed
 };
 
 }  // namespace
 
-std::unique_ptr<InputFile> OpenForReading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+OpenedInput OpenForReading(const std::string& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return {nullptr, SystemReason(errno)};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixInputFile>(
-      fd, FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+  if (::fstat(fd.Get(), &st) != 0) return {nullptr, SystemReason(errno)};
+  return {std::make_unique<PosixInputFile>(
+              std::move(fd),
+              FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}),
+          {}};
 }
 
 }  // namespace unzrp

@@ -44,8 +44,12 @@ class OutputFolder {
   virtual OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) = 0;
 };
 
-// The folder at `path`, following its own links (the user chose it). nullptr when it cannot be
-// opened as a folder.
-std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path);
+struct OpenedFolder {
+  std::unique_ptr<OutputFolder> folder;  // nullptr when it cannot be opened as a folder
+  std::string reason;                    // then the system's words for why
+};
+
+// The folder at `path`, following its own links (the user chose it).
+OpenedFolder OpenOutputFolder(const std::string& path);
 
 }  // namespace unzrp

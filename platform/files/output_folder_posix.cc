@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/files/descriptor_posix.h"
 #include "platform/files/open_beneath_posix.h"
 #include "platform/files/output_file_posix.h"
 #include "platform/files/output_folder.h"
+#include "platform/files/system_reason_posix.h"
 
 namespace unzrp {
 namespace {
@@ -16,7 +18,7 @@ OpenedFile Failure(int error) {
   if (error == EXDEV) return {nullptr, "leads out of the folder"};
   if (error == ELOOP) return {nullptr, "goes through a link"};
   if (error == EISDIR) return {nullptr, "names a folder, not a file"};
-  return {nullptr, std::generic_category().message(error), error == ENOENT};
+  return {nullptr, SystemReason(error), error == ENOENT};
 }
 
 // Why the file that `st` describes must not be written, or nothing.
@@ -36,10 +38,7 @@ std::string Refusal(const struct stat& st, const WriteRules& rules) {
 
 class PosixOutputFolder final : public OutputFolder {
  public:
-  explicit PosixOutputFolder(int fd) : fd_(fd), beneath_(fd) {}
-  ~PosixOutputFolder() override { ::close(fd_); }
-  PosixOutputFolder(const PosixOutputFolder&) = delete;
-  PosixOutputFolder& operator=(const PosixOutputFolder&) = delete;
+  explicit PosixOutputFolder(Descriptor fd) : fd_(std::move(fd)), beneath_(fd_.Get()) {}
 
   OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) override {
     if (rules.makeFolders && beneath_.MakeParents(path) != 0) return Failure(errno);
@@ -48,7 +47,7 @@ class PosixOutputFolder final : public OutputFolder {
     // elsewhere). Looking first and creating after would leave that moment open. A new file is
     // nobody else's and not the pack, so there is nothing to examine.
     const int created = beneath_.Open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (created >= 0) return {std::make_unique<PosixOutputFile>(created), {}};
+    if (created >= 0) return {std::make_unique<PosixOutputFile>(Descriptor(created)), {}};
     if (errno != EEXIST) return Failure(errno);
     return OpenExisting(path, rules);
   }
@@ -106,20 +105,20 @@ class PosixOutputFolder final : public OutputFolder {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
       return Failure(errno);
     }
-    return {std::make_unique<PosixOutputFile>(opened.Release()), {}};
+    return {std::make_unique<PosixOutputFile>(std::move(opened)), {}};
   }
 
-  int fd_;
+  Descriptor fd_;
   Beneath beneath_;
 };
 
 }  // namespace
 
-std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path) {
+OpenedFolder OpenOutputFolder(const std::string& path) {
   // O_PATH: a folder that may be written to but not listed is still a folder to write into.
-  const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixOutputFolder>(fd);
+  Descriptor fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid()) return {nullptr, SystemReason(errno)};
+  return {std::make_unique<PosixOutputFolder>(std::move(fd)), {}};
 }
 
 }  // namespace unzrp

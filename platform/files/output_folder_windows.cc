@@ -22,6 +22,7 @@
 #include "platform/files/output_file_windows.h"
 #include "platform/files/output_folder.h"
 #include "platform/files/path_rules_windows.h"
+#include "platform/files/system_reason_windows.h"
 #include "platform/files/zone_mark_windows.h"
 #include "platform/text/wide_text_windows.h"
 
@@ -41,30 +42,15 @@ constexpr const char* LEADS_OUT = "leads out of the folder";
 // The chosen folder, its own links followed (the user chose it); FILE_FLAG_BACKUP_SEMANTICS
 // opens folders.
 Handle OpenChosenFolder(const std::wstring& path) {
-  const HANDLE handle = ::CreateFileW(
+  return OwnHandle(::CreateFileW(
       path.c_str(), FILE_READ_ATTRIBUTES, FOLDER_SHARING, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-  return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+      FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
 }
 
 bool IsFolder(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   return ::GetFileInformationByHandle(handle, &info) != 0 &&
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// The system's words for an error, without the full stop and line end they end with.
-std::string SystemWords(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring words = n != 0 ? std::wstring(text, n) : L"error " + std::to_wstring(error);
-  ::LocalFree(text);
-  while (!words.empty() && std::wstring_view(L"\r\n. ").find(words.back()) != std::wstring::npos) {
-    words.pop_back();
-  }
-  return Utf8FromWide(words);
 }
 
 // What NtQueryObject is asked for a name with, and answers, which the SDK's winternl.h does not
@@ -169,7 +155,7 @@ class WindowsOutputFolder final : public OutputFolder {
     if (!folder.handle) {
       // A file of that name is no folder: the path is not found, as Windows says of it.
       const DWORD error = folder.error == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : folder.error;
-      return {nullptr, SystemWords(error), !make && IsMissing(folder.error)};
+      return {nullptr, SystemReason(error), !make && IsMissing(folder.error)};
     }
     // A link or junction may lead anywhere; it is followed, never made through, and must lead
     // beneath the chosen folder. Where the system follows links made outside it before telling
@@ -226,7 +212,7 @@ class WindowsOutputFolder final : public OutputFolder {
       }
     }
     if (error == ERROR_DIRECTORY) error = ERROR_ACCESS_DENIED;  // a folder, as CreateFileW says
-    return {nullptr, SystemWords(error), error == ERROR_PATH_NOT_FOUND};
+    return {nullptr, SystemReason(error), error == ERROR_PATH_NOT_FOUND};
   }
 
   // The file is cut only once it is known, through the handle that is then written, to be a disk
@@ -242,14 +228,14 @@ class WindowsOutputFolder final : public OutputFolder {
     } else if (rules.keep && (!(id = IdOf(file.get())) || *id == *rules.keep)) {
       reason = "is the pack being read";
     } else if (::GetFileInformationByHandle(file.get(), &info) == 0) {
-      reason = SystemWords(::GetLastError());
+      reason = SystemReason(::GetLastError());
     } else if (info.nNumberOfLinks > 1) {
       reason = "has other names; writing it would change them too";
     } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
       // Windows refuses to open it for writing; Wine, run by root, opens it all the same.
       reason = "is read-only";
     } else if (::SetEndOfFile(file.get()) == 0) {
-      reason = SystemWords(::GetLastError());
+      reason = SystemReason(::GetLastError());
     }
     if (!reason.empty()) {
       if (opened.created) Remove(file.get());
@@ -257,7 +243,7 @@ class WindowsOutputFolder final : public OutputFolder {
     }
     // As the system's own extraction does it: a file system without streams gets none.
     if (!rules.zoneMark.empty()) MarkZone(file.get(), rules.zoneMark);
-    return {std::make_unique<WindowsOutputFile>(file.release()), {}};
+    return {std::make_unique<WindowsOutputFile>(std::move(file)), {}};
   }
 
   std::wstring path_;      // the chosen folder, in the \\?\ form
@@ -267,15 +253,17 @@ class WindowsOutputFolder final : public OutputFolder {
 
 }  // namespace
 
-std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path) {
+OpenedFolder OpenOutputFolder(const std::string& path) {
   std::wstring longPath = LongPathOf(path);
-  if (longPath.empty()) return nullptr;
+  if (longPath.empty()) return {nullptr, SystemReason(::GetLastError())};
   Handle folder = OpenChosenFolder(longPath);
-  if (!folder || !IsFolder(folder.get())) return nullptr;
+  if (!folder) return {nullptr, SystemReason(::GetLastError())};
+  if (!IsFolder(folder.get())) return {nullptr, SystemReason(ERROR_DIRECTORY)};
   std::wstring resolvedName = ResolvedName(folder.get());
-  if (resolvedName.empty()) return nullptr;
-  return std::make_unique<WindowsOutputFolder>(std::move(longPath), std::move(folder),
-                                               std::move(resolvedName));
+  if (resolvedName.empty()) return {nullptr, SystemReason(ERROR_CANT_RESOLVE_FILENAME)};
+  return {std::make_unique<WindowsOutputFolder>(std::move(longPath), std::move(folder),
+                                                std::move(resolvedName)),
+          {}};
 }
 
 }  // namespace unzrp

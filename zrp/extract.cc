@@ -60,16 +60,20 @@ class Narration final : public ExtractionListener {
 }  // namespace
 
 int Extract(const ExtractOptions& options) {
-  std::optional<PackInput> pack = OpenPack(options.pack);
-  if (!pack) return EXIT_FAILED;
-  const PackHeader& header = pack->header;
-  const std::string folderPath = options.folder.empty() ? "." : options.folder;
-  const OpenedFolder opened = OpenOutputFolder(folderPath);
-  if (!opened.folder) {
-    Complain(folderPath, opened.reason);
+  OpenedPack opened = OpenPack(options.pack);
+  if (!opened.pack) {
+    Complain(opened.complaint);
     return EXIT_FAILED;
   }
-  OutputFolder& folder = *opened.folder;
+  std::optional<PackInput>& pack = opened.pack;
+  const PackHeader& header = pack->header;
+  const std::string folderPath = options.folder.empty() ? "." : options.folder;
+  const OpenedFolder openedFolder = OpenOutputFolder(folderPath);
+  if (!openedFolder.folder) {
+    Complain(folderPath, openedFolder.reason);
+    return EXIT_FAILED;
+  }
+  OutputFolder& folder = *openedFolder.folder;
 
   // The run reads the data of every entry, wanted or passed over.
   Progress progress(DataStart(header, header.entryCount) - static_cast<std::int64_t>(HEADER_BYTES));

@@ -14,8 +14,12 @@
 namespace unzrp::zrp {
 
 int ExtractToStandardOutput(const ExtractOptions& options) {
-  std::optional<PackInput> pack = OpenPack(options.pack);
-  if (!pack) return EXIT_FAILED;
+  OpenedPack opened = OpenPack(options.pack);
+  if (!opened.pack) {
+    Complain(opened.complaint);
+    return EXIT_FAILED;
+  }
+  std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
   NameSelection selection(options.names);
   std::vector<bool> selected(header.entryCount);
@@ -28,12 +32,12 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
       total += DataSize(header, j);
     }
   }
-  const OpenedOutput opened = OpenStandardOutput();
-  if (!opened.stream) {
-    Complain("standard output", opened.reason);
+  const OpenedOutput openedOutput = OpenStandardOutput();
+  if (!openedOutput.stream) {
+    Complain("standard output", openedOutput.reason);
     return EXIT_FAILED;
   }
-  OutputStream& output = *opened.stream;
+  OutputStream& output = *openedOutput.stream;
   Progress progress(total);
   std::size_t j = 0;
   try {

@@ -89,8 +89,7 @@ class Gathering {
     Add(node);
   }
 
-  bool Refused() const { return refused_; }
-  std::vector<Input>& Inputs() { return inputs_; }
+  Gathered& Result() { return gathered_; }
 
  private:
   // The components of a relative path that names no "..", no root and no drive, as most do:
@@ -129,8 +128,8 @@ class Gathering {
   }
 
   void Refuse(const std::string& display, const std::string& reason) {
-    Complain(display, reason);
-    refused_ = true;
+    gathered_.complaints.push_back({display, reason});
+    gathered_.refused = true;
   }
 
   void Add(const Node& node) {
@@ -187,7 +186,7 @@ class Gathering {
       if (node.named) {
         Refuse(display, "is the pack being written");
       } else {
-        Complain(display, "left out: it is the pack being written");
+        gathered_.complaints.push_back({display, "left out: it is the pack being written"});
       }
       return;
     }
@@ -225,7 +224,7 @@ class Gathering {
     } else if (const auto [first, isNew] = names_.emplace(name, display); !isNew) {
       Refuse(display, "is given twice (also as " + first->second + ")");
     } else {
-      inputs_.push_back({name, node.path, display, facts});
+      gathered_.inputs.push_back({name, node.path, display, facts});
     }
   }
 
@@ -235,25 +234,21 @@ class Gathering {
   std::optional<FileId> pack_;
   std::map<FileId, std::string> folders_;
   std::map<std::string, std::string> names_;
-  std::vector<Input> inputs_;
-  bool refused_ = false;
+  Gathered gathered_;
 };
 
 }  // namespace
 
-std::optional<std::vector<Input>> GatherInputs(const std::string& folder,
-                                               const std::vector<std::string>& paths,
-                                               std::optional<FileId> pack) {
+Gathered GatherInputs(const std::string& folder, const std::vector<std::string>& paths,
+                      std::optional<FileId> pack) {
   std::error_code error;
   const fs::path base = fs::absolute(PathFromUtf8(folder.empty() ? "." : folder), error);
-  if (error) {
-    Complain("the current folder", error.message());
-    return std::nullopt;
-  }
+  if (error) return {{}, {{"the current folder", error.message()}}, true};
   Gathering gathering(folder, base, pack);
   for (const std::string& path : paths) gathering.AddArgument(path);
-  if (gathering.Refused()) return std::nullopt;
-  return std::move(gathering.Inputs());
+  Gathered gathered = std::move(gathering.Result());
+  if (gathered.refused) gathered.inputs.clear();
+  return gathered;
 }
 
 }  // namespace unzrp::zrp

@@ -18,7 +18,7 @@ void CopyEntryData(InputStream& pack, OutputStream& output, std::int64_t size) {
 class UnopenableFolder final : public OutputFolder {
  public:
   OpenedFile OpenForWriting(std::string_view /*path*/, const WriteRules& /*rules*/) override {
-    return {nullptr, "the folder cannot be opened"};
+    return Refused(WriteRefusal::UNOPENABLE_FOLDER);
   }
 };
 
@@ -47,10 +47,11 @@ void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& f
       continue;
     }
     const EntryVerdict verdict = JudgeEntry(name);
-    OpenedFile output{nullptr, verdict.refusal};
-    if (verdict.refusal.empty()) {
+    OpenedFile output{nullptr, verdict.refusal, verdict.kind};
+    if (verdict.kind == WriteRefusal::NONE) {
       output = folder.OpenForWriting(verdict.path, rules);
-      if (output.folderMissing) output.reason = MissingFolderReason(verdict);
+      if (output.refusal == WriteRefusal::FOLDER_MISSING)
+        output.reason = MissingFolderReason(verdict);
     }
     if (output.file) {
       listener.Writing(j);
@@ -58,7 +59,7 @@ void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& f
       output.file->Close();
       listener.Written(j);
     } else {
-      listener.Skipped(j, output.reason);
+      listener.Skipped(j, output.reason, output.refusal);
       PassOverEntry(pack, size);
     }
   }

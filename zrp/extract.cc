@@ -30,7 +30,7 @@ class Narration final : public ExtractionListener {
     Print(ShownText(header_.names[entry]) + "\n");
   }
 
-  void Skipped(std::size_t entry, const std::string& reason) override {
+  void Skipped(std::size_t entry, const std::string& reason, WriteRefusal /*kind*/) override {
     progress_.Clear();
     Complain(PathOf(entry), reason);
     ++skipped_;

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string_view>
 
+#include "extract/entry_verdict.h"
 #include "pack/pack_header.h"
 #include "platform/files/file_facts.h"
 #include "platform/files/folder_names.h"
@@ -32,13 +33,13 @@ constexpr std::array<char, 2> SEPARATOR_BYTES{'/',
                                               static_cast<char>(fs::path::preferred_separator)};
 constexpr std::string_view SEPARATORS_UTF8(SEPARATOR_BYTES.data(), 2);
 
-// Why the extraction would never write a file of these components; empty when it would.
-std::string RefusalOf(const std::vector<std::string>& components) {
-  for (const std::string& component : components) {
-    const std::string refusal = ComponentRefusal(component);
-    if (!refusal.empty()) return "the component " + Quoted(component) + " " + refusal;
-  }
-  return {};
+// Why the extraction would never write a file of this stored name, as the extraction itself
+// judges it; empty when it would.
+std::string RefusalOf(const std::string& name) {
+  const EntryVerdict verdict = JudgeEntry(name);
+  if (verdict.kind == WriteRefusal::NONE) return {};
+  if (verdict.culprit.empty()) return "it " + verdict.refusal;
+  return "the component " + Quoted(verdict.culprit) + " " + verdict.refusal;
 }
 
 class Gathering {
@@ -194,7 +195,6 @@ class Gathering {
       Refuse(display, "is DIR itself, a file: its name would be empty");
       return;
     }
-    std::vector<std::string> components;
     std::string name;
     for (const std::string& component : node.components) {
       if (component.find('\\') != std::string::npos) {
@@ -208,7 +208,6 @@ class Gathering {
       }
       if (!name.empty()) name += '\\';
       name += *composed;
-      components.push_back(std::move(*composed));
     }
     const std::optional<std::string> encoded = EncodeName(name);
     if (!encoded) {
@@ -216,7 +215,7 @@ class Gathering {
     } else if (encoded->size() > NAME_BYTES) {
       Refuse(display, "its name takes " + std::to_string(encoded->size()) +
                           " bytes, more than the " + std::to_string(NAME_BYTES) + " a pack stores");
-    } else if (const std::string refusal = RefusalOf(components); !refusal.empty()) {
+    } else if (const std::string refusal = RefusalOf(name); !refusal.empty()) {
       Refuse(display, "its name would never be extracted: " + refusal);
     } else if (facts.size > INT32_MAX) {
       Refuse(display,

@@ -150,7 +150,7 @@ TEST(FileLayer, WritesOnlyARegularFileOfOneNameThatMayBeWritten) {
     const OpenedFile opened = folder->OpenForWriting(c.path, rules);
     EXPECT_EQ(opened.file, nullptr) << c.path;
     EXPECT_EQ(opened.reason, c.reason) << c.path;
-    EXPECT_EQ(opened.folderMissing, c.folderMissing) << c.path;
+    EXPECT_EQ(opened.refusal == WriteRefusal::FOLDER_MISSING, c.folderMissing) << c.path;
   }
   OpenedFile old = folder->OpenForWriting("OLD", rules);
   ASSERT_TRUE(old.file) << old.reason;

@@ -48,6 +48,16 @@ class OutputStream {
   // Flushes and closes. A failure to do either is a write failure: a full disk must not leave
   // a cut file behind a run that reports success.
   virtual void Close() = 0;
+
+  // An output that takes writes best when they end on multiples of WriteBoundary() bytes of it
+  // (0: any write will do) tells where its next byte lands, and takes bytes from an input's own
+  // buffer through WriteThrough, which keeps nothing of them once it returns; the outcome is
+  // that of WriteBytes.
+  virtual std::size_t WriteBoundary() const { return 0; }
+  virtual std::uint64_t Position() const { return 0; }
+  virtual void WriteThrough(const std::byte* bytes, std::size_t n) {
+    WriteBytes(bytes, static_cast<std::int64_t>(n));
+  }
 };
 
 class InputStream {

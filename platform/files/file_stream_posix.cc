@@ -41,29 +41,29 @@ class PosixInputFile final : public InputFile {
     return n;
   }
 
-  // Into a file of ours, entry data goes straight from this buffer to the system, with no copy in
-  // between; it reaches the file in the same whole chunks as through the plain copy.
+  // Into an output that takes writes through (a file of ours), entry data goes straight from
+  // this buffer to the system, with no copy in between; it reaches the file in the same whole
+  // chunks as through the plain copy.
   void CopyTo(OutputStream& output, std::int64_t size) override {
-    auto* const file = dynamic_cast<PosixOutputFile*>(&output);
-    if (file == nullptr) {
+    const std::size_t boundary = output.WriteBoundary();
+    if (boundary == 0 || boundary > IO_BUFFER_BYTES) {
       InputStream::CopyTo(output, size);
       return;
     }
     const std::uint64_t total = size > 0 ? static_cast<std::uint64_t>(size) : 0;
     for (std::uint64_t copied = 0; copied < total;) {
-      // Writes end on 64 KiB boundaries of the file, where the system caches it best.
-      const std::uint64_t toBoundary = IO_BUFFER_BYTES - file->Position() % IO_BUFFER_BYTES;
+      const std::uint64_t toBoundary = boundary - output.Position() % boundary;
       const std::uint64_t end = std::min(total, copied + toBoundary);
       const std::uint64_t chunkEnd = std::min(total, (end + CHUNK - 1) / CHUNK * CHUNK);
       if (!Gather(static_cast<std::size_t>(chunkEnd - copied))) {
         const std::uint64_t whole = (copied + (end_ - next_)) / CHUNK * CHUNK - copied;
         try {
-          file->WriteThrough(buffer_->bytes.data() + next_, static_cast<std::size_t>(whole));
+          output.WriteThrough(buffer_->bytes.data() + next_, static_cast<std::size_t>(whole));
         } catch (const StreamError&) {  // the read failed first: that is the failure to report
         }
         throw StreamError(StreamFailure::READ, readFailure_);
       }
-      file->WriteThrough(buffer_->bytes.data() + next_, static_cast<std::size_t>(end - copied));
+      output.WriteThrough(buffer_->bytes.data() + next_, static_cast<std::size_t>(end - copied));
       next_ += static_cast<std::size_t>(end - copied);
       copied = end;
     }

@@ -35,8 +35,11 @@ class PosixOutputFile final : public OutputStream {
   void WriteBytes(const std::byte* buffer, std::int64_t n) override;
   void Close() override;
 
+  // Writes end on 64 KiB boundaries of the file, where the system caches it best.
+  std::size_t WriteBoundary() const override { return IO_BUFFER_BYTES; }
+
   // Hands bytes straight to the system, after anything still buffered, without copying them.
-  void WriteThrough(const std::byte* bytes, std::size_t n);
+  void WriteThrough(const std::byte* bytes, std::size_t n) override;
 
   // Hands what is buffered or piped to the system.
   void Flush();
@@ -51,7 +54,7 @@ class PosixOutputFile final : public OutputStream {
   ssize_t MoveFrom(int input, std::size_t most);
 
   // Where the next byte lands in the file.
-  std::uint64_t Position() const { return written_ + used_ + piped_; }
+  std::uint64_t Position() const override { return written_ + used_ + piped_; }
 
  private:
   void MakeBuffer();

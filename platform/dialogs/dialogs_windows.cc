@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/wide_text_windows.h"
@@ -90,45 +91,72 @@ void OpenFolder(HWND owner, const std::wstring& folder) {
   }
 }
 
-// Opening the folder leaves the summary on screen, to be read beside it.
-HRESULT CALLBACK SummaryEvent(HWND window, UINT event, WPARAM button, LPARAM /*unused*/,
-                              LONG_PTR folder) {
+constexpr int MAKE_FOLDERS = 101;
+
+// Opening the folder leaves the window on screen, to be read beside it.
+HRESULT CALLBACK EndingEvent(HWND window, UINT event, WPARAM button, LPARAM /*unused*/,
+                             LONG_PTR folder) {
   if (event != TDN_BUTTON_CLICKED || button != OPEN_FOLDER) return S_OK;
   OpenFolder(window, *reinterpret_cast<const std::wstring*>(folder));
   return S_FALSE;
 }
 
-// The task dialog is in version 6 of the common controls alone, which a program without a
-// manifest asking for it does not get on Windows: there, a message box asks instead.
-void ShowSummaryDialog(HWND owner, const std::wstring& text, const std::wstring& folder) {
+// Past this many lines, the rest of a text waits in the window's expanded part, so that the
+// window fits a screen of 1024 x 768 however many entries it lists.
+constexpr std::size_t SHOWN_LINES = 16;
+
+// Every ending the user is told of, a failure or a summary, in one window titled "unzrp": its
+// icon, its text, a button that opens `folder` where one is given, one that makes the missing
+// folders where `offersFolders`, and Close, which Return and Escape take. Returns the button
+// that closed it. The task dialog is in version 6 of the common controls alone, which a program
+// without a manifest asking for it does not get on Windows: there, a message box tells instead.
+int ShowEndingDialog(HWND owner, PCWSTR icon, const std::wstring& text, const std::wstring& folder,
+                     bool offersFolders) {
   HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
   const auto taskDialog = reinterpret_cast<decltype(&::TaskDialogIndirect)>(
       controls != nullptr
           ? reinterpret_cast<void*>(::GetProcAddress(controls, "TaskDialogIndirect"))
           : nullptr);
   if (taskDialog == nullptr) {
-    const std::wstring asked = text + L"\n\nOpen the folder?";
-    if (::MessageBoxW(owner, asked.c_str(), L"unzrp",
-                      MB_YESNO | MB_ICONWARNING | MB_SETFOREGROUND) == IDYES) {
+    const UINT kind = icon == TD_ERROR_ICON ? MB_ICONERROR : MB_ICONWARNING;
+    if (folder.empty()) {
+      ::MessageBoxW(owner, text.c_str(), L"unzrp", MB_OK | kind | MB_SETFOREGROUND);
+    } else if (::MessageBoxW(owner, (text + L"\n\nOpen the folder?").c_str(), L"unzrp",
+                             MB_YESNO | kind | MB_SETFOREGROUND) == IDYES) {
       OpenFolder(owner, folder);
     }
-    return;
+    return IDCLOSE;
   }
-  const std::array<TASKDIALOG_BUTTON, 1> buttons{{{OPEN_FOLDER, L"&Open Folder"}}};
+  std::size_t cut = 0;
+  for (std::size_t line = 0; line < SHOWN_LINES && cut != std::wstring::npos; ++line) {
+    cut = text.find(L'\n', cut == 0 ? 0 : cut + 1);
+  }
+  const std::wstring shown = cut == std::wstring::npos ? text : text.substr(0, cut);
+  const std::wstring rest = cut == std::wstring::npos ? std::wstring() : text.substr(cut + 1);
+  std::vector<TASKDIALOG_BUTTON> buttons;
+  if (!folder.empty()) buttons.push_back({OPEN_FOLDER, L"&Open Folder"});
+  if (offersFolders) buttons.push_back({MAKE_FOLDERS, L"&Make Folders"});
   TASKDIALOGCONFIG dialog{};
   dialog.cbSize = sizeof dialog;
   dialog.hwndParent = owner;
   dialog.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
   dialog.dwCommonButtons = TDCBF_CLOSE_BUTTON;
   dialog.pszWindowTitle = L"unzrp";
-  dialog.pszMainIcon = TD_WARNING_ICON;
-  dialog.pszContent = text.c_str();
+  dialog.pszMainIcon = icon;
+  dialog.pszContent = shown.c_str();
+  if (!rest.empty()) {
+    dialog.pszExpandedInformation = rest.c_str();
+    dialog.pszExpandedControlText = L"Fewer lines";
+    dialog.pszCollapsedControlText = L"All lines";
+  }
   dialog.cButtons = static_cast<UINT>(buttons.size());
-  dialog.pButtons = buttons.data();
+  dialog.pButtons = buttons.empty() ? nullptr : buttons.data();
   dialog.nDefaultButton = IDCLOSE;
-  dialog.pfCallback = SummaryEvent;
+  dialog.pfCallback = EndingEvent;
   dialog.lpCallbackData = reinterpret_cast<LONG_PTR>(&folder);
-  taskDialog(&dialog, nullptr, nullptr, nullptr);
+  int pressed = IDCLOSE;
+  if (FAILED(taskDialog(&dialog, &pressed, nullptr, nullptr))) return IDCLOSE;
+  return pressed;
 }
 
 // The calls that follow the monitor's scaling came with Windows 10; before it, the system's
@@ -395,11 +423,11 @@ class WindowsDialogs final : public Dialogs {
   }
 
   // The message on standard error is lost with a console of the program's own.
-  void ShowFailure(const std::string& message) override {
+  void ShowFailure(const FailureView& failure) override {
     CloseProgress();
     if (!ownConsole_) return;
-    ::MessageBoxW(Owner(), WideFromUtf8(message).c_str(), L"unzrp",
-                  MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    ShowEndingDialog(Owner(), TD_ERROR_ICON, WideFromUtf8(failure.text),
+                     WideFromUtf8(failure.folder), false);
   }
 
   // In a console of its own the program is as on a desktop: nothing in it outlasts the run.
@@ -412,9 +440,12 @@ class WindowsDialogs final : public Dialogs {
 
   void CloseProgress() override { progress_.reset(); }
 
-  void ShowSummary(const SummaryView& summary) override {
+  SummaryAnswer ShowSummary(const SummaryView& summary) override {
     CloseProgress();
-    ShowSummaryDialog(Owner(), WideFromUtf8(summary.text), WideFromUtf8(summary.folder));
+    return ShowEndingDialog(Owner(), TD_WARNING_ICON, WideFromUtf8(summary.text),
+                            WideFromUtf8(summary.folder), summary.offersFolders) == MAKE_FOLDERS
+               ? SummaryAnswer::MAKE_FOLDERS
+               : SummaryAnswer::CLOSE;
   }
 
  private:

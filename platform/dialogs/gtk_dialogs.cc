@@ -80,26 +80,6 @@ namespace {
 using unzrp_gtk::BringForward;
 using unzrp_gtk::HandlePendingEvents;
 
-void ShowFailure(const char* message) {
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                             GTK_BUTTONS_CLOSE, "%s", message);
-  gtk_window_set_title(GTK_WINDOW(dialog), "unzrp");
-  // The text can be selected and copied, say into a report; the keyboard starts on the button,
-  // so that Return takes it, as Escape and closing the window do.
-  GList* texts = gtk_container_get_children(
-      GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
-  for (GList* item = texts; item != nullptr; item = item->next) {
-    if (GTK_IS_LABEL(item->data) != FALSE) gtk_label_set_selectable(GTK_LABEL(item->data), TRUE);
-  }
-  g_list_free(texts);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
-  gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE));
-  BringForward(GTK_WINDOW(dialog));
-  gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  HandlePendingEvents();
-}
-
 void FreeText(char* text) { g_free(text); }
 
 }  // namespace
@@ -177,6 +157,9 @@ void CloseProgress(UnzrpGtkProgressWindow* shown) {
 }
 
 constexpr gint OPEN_FOLDER = 1;
+constexpr gint MAKE_FOLDERS = 2;
+
+gint ShowEnding(const char* icon, const char* text, const char* folder, bool offersFolders);
 
 // The desktop's own handler for folders, as its file manager opens one that is double-clicked.
 void OpenFolder(const char* folder) {
@@ -187,7 +170,7 @@ void OpenFolder(const char* folder) {
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(context), &error) == FALSE) {
     gchar* message = g_strdup_printf("The folder cannot be opened: %s", error->message);
-    ShowFailure(message);
+    ShowEnding("dialog-error", message, nullptr, false);
     g_free(message);
     g_error_free(error);
   }
@@ -195,17 +178,25 @@ void OpenFolder(const char* folder) {
   g_free(uri);
 }
 
-void ShowSummary(const UnzrpGtkSummary* summary) {
-  GtkWidget* dialog =
-      gtk_dialog_new_with_buttons("unzrp", nullptr, GTK_DIALOG_MODAL, "_Open Folder", OPEN_FOLDER,
-                                  "_Close", GTK_RESPONSE_CLOSE, nullptr);
+// Every ending the user is told of, a failure or a summary, in one window titled "unzrp": an
+// icon, the text (which can be selected and copied, say into a report, and scrolls past a height
+// so that the window fits a screen of 1024 x 768 with as many as 128 entries listed) and its
+// buttons, Close last, which has the keyboard, so that Return takes it as Escape does. Opening
+// the folder leaves the window on screen, to be read beside it. Returns the response that
+// closed it.
+gint ShowEnding(const char* icon, const char* text, const char* folder, bool offersFolders) {
+  GtkWidget* dialog = gtk_dialog_new();
+  gtk_window_set_title(GTK_WINDOW(dialog), "unzrp");
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  if (folder != nullptr) gtk_dialog_add_button(GTK_DIALOG(dialog), "_Open Folder", OPEN_FOLDER);
+  if (offersFolders) gtk_dialog_add_button(GTK_DIALOG(dialog), "_Make Folders", MAKE_FOLDERS);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Close", GTK_RESPONSE_CLOSE);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(row), 12);
-  GtkWidget* icon = gtk_image_new_from_icon_name("dialog-warning", GTK_ICON_SIZE_DIALOG);
-  gtk_widget_set_valign(icon, GTK_ALIGN_START);
-  gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
-  // As many as 128 entries can be listed: past a height, the text scrolls.
+  GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
+  gtk_widget_set_valign(image, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
                                  GTK_POLICY_AUTOMATIC);
@@ -213,10 +204,9 @@ void ShowSummary(const UnzrpGtkSummary* summary) {
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
   gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(scrolled), 720);
   gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), 360);
-  GtkWidget* label = gtk_label_new(summary->text);
+  GtkWidget* label = gtk_label_new(text);
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_label_set_yalign(GTK_LABEL(label), 0);
-  // The text can be selected and copied, as the failure's can.
   gtk_label_set_selectable(GTK_LABEL(label), TRUE);
   gtk_container_add(GTK_CONTAINER(scrolled), label);
   gtk_box_pack_start(GTK_BOX(row), scrolled, TRUE, TRUE, 0);
@@ -225,10 +215,23 @@ void ShowSummary(const UnzrpGtkSummary* summary) {
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
   gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE));
   BringForward(GTK_WINDOW(dialog));
-  // Opening the folder leaves the summary on screen, to be read beside it.
-  while (gtk_dialog_run(GTK_DIALOG(dialog)) == OPEN_FOLDER) OpenFolder(summary->folder);
+  gint response = 0;
+  while ((response = gtk_dialog_run(GTK_DIALOG(dialog))) == OPEN_FOLDER) OpenFolder(folder);
   gtk_widget_destroy(dialog);
   HandlePendingEvents();
+  return response;
+}
+
+void ShowFailure(const UnzrpGtkFailure* failure) {
+  ShowEnding("dialog-error", failure->text, *failure->folder != '\0' ? failure->folder : nullptr,
+             false);
+}
+
+int ShowSummary(const UnzrpGtkSummary* summary) {
+  return ShowEnding("dialog-warning", summary->text, summary->folder,
+                    summary->offersFolders != 0) == MAKE_FOLDERS
+             ? UNZRP_GTK_MAKE_FOLDERS
+             : 0;
 }
 
 constexpr UnzrpGtkDialogs DIALOGS = {unzrp_gtk::Choose,  ShowFailure,  FreeText,

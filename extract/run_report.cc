@@ -130,39 +130,36 @@ std::string RunReport::WrittenLine(const std::string& when) const {
   return line.append(".");
 }
 
-// The entries skipped, grouped by reason in the order the reasons first came, each group with a
-// line that says why, then the entries' names.
-std::string RunReport::SkippedText() const {
-  struct Group {
-    WriteRefusal refusal = WriteRefusal::NONE;
-    std::string reason;
-    std::vector<std::string> names;
-    std::vector<std::string> folders;  // those missing, for that reason
-  };
-  std::vector<Group> groups;
+std::vector<RunReport::SkippedGroup> RunReport::GroupSkipped() const {
+  std::vector<SkippedGroup> groups;
   for (std::size_t j = 0; j < outcomes_.size(); ++j) {
     const Outcome& outcome = outcomes_[j];
     if (outcome.written || outcome.refusal == WriteRefusal::NONE) continue;
     const bool folderMissing = outcome.refusal == WriteRefusal::FOLDER_MISSING;
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& each) {
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const SkippedGroup& each) {
       return each.refusal == outcome.refusal && (folderMissing || each.reason == outcome.reason);
     });
     if (group == groups.end()) {
-      Group added;
+      SkippedGroup added;
       added.refusal = outcome.refusal;
       added.reason = outcome.reason;
       group = groups.insert(groups.end(), std::move(added));
     }
     group->names.push_back(ShownText(header_->names[j]));
-    if (folderMissing) {
-      const std::string folder = ShownText(NeededFolder(header_->names[j]));
-      if (std::find(group->folders.begin(), group->folders.end(), folder) == group->folders.end()) {
-        group->folders.push_back(folder);
-      }
+    const std::string folder = folderMissing ? ShownText(NeededFolder(header_->names[j])) : "";
+    if (folderMissing &&
+        std::find(group->folders.begin(), group->folders.end(), folder) == group->folders.end()) {
+      group->folders.push_back(folder);
     }
   }
+  return groups;
+}
+
+// The entries skipped, grouped by reason in the order the reasons first came, each group with a
+// line that says why, then the entries' names.
+std::string RunReport::SkippedText() const {
   std::string text;
-  for (const Group& group : groups) {
+  for (const SkippedGroup& group : GroupSkipped()) {
     const std::size_t count = group.names.size();
     text.append("\n\n").append(Entries(count));
     if (group.refusal == WriteRefusal::FOLDER_MISSING) {

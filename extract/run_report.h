@@ -60,8 +60,16 @@ class RunReport final : public ExtractionListener, private ReadCounter {
     WriteRefusal refusal = WriteRefusal::NONE;
     std::string reason;
   };
+  // Entries skipped for one reason (one missing folder or another, or one other refusal).
+  struct SkippedGroup {
+    WriteRefusal refusal = WriteRefusal::NONE;
+    std::string reason;
+    std::vector<std::string> names;    // as shown
+    std::vector<std::string> folders;  // those missing, as shown
+  };
   void Count(std::int64_t bytes) override;
   void Update();
+  std::vector<SkippedGroup> GroupSkipped() const;
   void CloseProgress();
   std::size_t WrittenCount() const;
   std::string WrittenLine(const std::string& when) const;

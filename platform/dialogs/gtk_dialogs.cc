@@ -159,7 +159,14 @@ void CloseProgress(UnzrpGtkProgressWindow* shown) {
 constexpr gint OPEN_FOLDER = 1;
 constexpr gint MAKE_FOLDERS = 2;
 
-gint ShowEnding(const char* icon, const char* text, const char* folder, bool offersFolders);
+// What an ending's window holds besides its icon.
+struct Ending {
+  const char* text;
+  const char* folder;  // for a button that opens it, or null
+  bool offersFolders;  // a button makes the missing folders
+};
+
+gint ShowEnding(const char* icon, const Ending& ending);
 
 // The desktop's own handler for folders, as its file manager opens one that is double-clicked.
 void OpenFolder(const char* folder) {
@@ -170,7 +177,7 @@ void OpenFolder(const char* folder) {
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(context), &error) == FALSE) {
     gchar* message = g_strdup_printf("The folder cannot be opened: %s", error->message);
-    ShowEnding("dialog-error", message, nullptr, false);
+    ShowEnding("dialog-error", {.text = message, .folder = nullptr, .offersFolders = false});
     g_free(message);
     g_error_free(error);
   }
@@ -184,12 +191,15 @@ void OpenFolder(const char* folder) {
 // buttons, Close last, which has the keyboard, so that Return takes it as Escape does. Opening
 // the folder leaves the window on screen, to be read beside it. Returns the response that
 // closed it.
-gint ShowEnding(const char* icon, const char* text, const char* folder, bool offersFolders) {
+gint ShowEnding(const char* icon, const Ending& ending) {
   GtkWidget* dialog = gtk_dialog_new();
   gtk_window_set_title(GTK_WINDOW(dialog), "unzrp");
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  if (folder != nullptr) gtk_dialog_add_button(GTK_DIALOG(dialog), "_Open Folder", OPEN_FOLDER);
-  if (offersFolders) gtk_dialog_add_button(GTK_DIALOG(dialog), "_Make Folders", MAKE_FOLDERS);
+  if (ending.folder != nullptr) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Open Folder", OPEN_FOLDER);
+  }
+  if (ending.offersFolders)
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Make Folders", MAKE_FOLDERS);
   gtk_dialog_add_button(GTK_DIALOG(dialog), "_Close", GTK_RESPONSE_CLOSE);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
@@ -204,7 +214,7 @@ gint ShowEnding(const char* icon, const char* text, const char* folder, bool off
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
   gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(scrolled), 720);
   gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), 360);
-  GtkWidget* label = gtk_label_new(text);
+  GtkWidget* label = gtk_label_new(ending.text);
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_label_set_yalign(GTK_LABEL(label), 0);
   gtk_label_set_selectable(GTK_LABEL(label), TRUE);
@@ -216,22 +226,24 @@ gint ShowEnding(const char* icon, const char* text, const char* folder, bool off
   gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE));
   BringForward(GTK_WINDOW(dialog));
   gint response = 0;
-  while ((response = gtk_dialog_run(GTK_DIALOG(dialog))) == OPEN_FOLDER) OpenFolder(folder);
+  while ((response = gtk_dialog_run(GTK_DIALOG(dialog))) == OPEN_FOLDER) OpenFolder(ending.folder);
   gtk_widget_destroy(dialog);
   HandlePendingEvents();
   return response;
 }
 
 void ShowFailure(const UnzrpGtkFailure* failure) {
-  ShowEnding("dialog-error", failure->text, *failure->folder != '\0' ? failure->folder : nullptr,
-             false);
+  ShowEnding("dialog-error", {.text = failure->text,
+                              .folder = *failure->folder != '\0' ? failure->folder : nullptr,
+                              .offersFolders = false});
 }
 
 int ShowSummary(const UnzrpGtkSummary* summary) {
-  return ShowEnding("dialog-warning", summary->text, summary->folder,
-                    summary->offersFolders != 0) == MAKE_FOLDERS
-             ? UNZRP_GTK_MAKE_FOLDERS
-             : 0;
+  const gint response =
+      ShowEnding("dialog-warning", {.text = summary->text,
+                                    .folder = summary->folder,
+                                    .offersFolders = summary->offersFolders != 0});
+  return response == MAKE_FOLDERS ? UNZRP_GTK_MAKE_FOLDERS : 0;
 }
 
 constexpr UnzrpGtkDialogs DIALOGS = {unzrp_gtk::Choose,  ShowFailure,  FreeText,

@@ -246,12 +246,13 @@ xdotool key alt+F4
 Expect "own console, dialog closed" 0 ""
 
 # The window of progress at 96 and at 192 dots per inch (LogPixels): at twice the scaling it is
-# twice as large, its lines in a font twice as large, none cut. The pack's 400 MB of data are a
-# hole in a sparse file, so that the run lasts a few seconds and the disk holds only its output.
+# twice as large, its lines in a font twice as large, none cut. The pack's 2 GB of data are a
+# hole in a sparse file, so that the run lasts long enough for the window, and the disk holds
+# only its output, removed after each run.
 echo "windows dialogs: the window of progress follows the scaling"
 python3 -c '
 import struct, sys
-count, size = 4, 100_000_000
+count, size = 4, 500_000_000
 names = [b"Z%d.BIN" % i for i in range(count)]
 offsets = [9478 + i * size for i in range(count + 1)]
 header = struct.pack("<H128i", count, *([size] * count + [0] * (128 - count)))
@@ -285,6 +286,35 @@ if [ -z "$width96" ] || [ -z "$width192" ]; then
 elif ((width192 * 10 < width96 * 19 || height192 * 10 < height96 * 19)); then
   Fail "the window of progress is ${width96}x$height96 at 96 dpi and ${width192}x$height192 at 192"
 fi
+
+# 128 entries, each in a folder that is not there: the summary lists them all, and still fits a
+# screen of 1024 x 768, its buttons included.
+echo "windows dialogs: a summary of 128 skipped entries fits the screen"
+python3 -c '
+import struct, sys
+names = [b"D%d\\F%d.TXT" % (i, i) for i in range(128)]
+data = b"in a folder\n"
+offsets = [9478 + i * len(data) for i in range(129)]
+header = struct.pack("<H128i", 128, *([len(data)] * 128))
+header += b"".join(n.ljust(64, b"\0") for n in names + [b"", b""])
+header += struct.pack("<161i", *(offsets + [0] * 32))
+with open(sys.argv[1], "wb") as f:
+    f.write(header + data * 128)
+' "$scratch/many.zrp"
+mkdir -p "$scratch/many"
+Start start /wait "$(WindowsPath "$exe")"
+OpenPack "$scratch/many.zrp" "128 skipped"
+PickInTree "${parts[@]}" many
+if Focus "unzrp"; then
+  summary=$(xdotool search --onlyvisible --name '^unzrp$' | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$summary")"
+  # shellcheck disable=SC2153 # set by the eval
+  ((WIDTH <= 1024 && HEIGHT <= 768)) || Fail "128 skipped: the summary is ${WIDTH}x$HEIGHT"
+  xdotool key Return
+else
+  Fail "128 skipped: no summary"
+fi
+Expect "128 skipped" 0 ""
 
 if [ "$failures" -ne 0 ]; then
   echo "windows dialogs: $failures failure(s)" >&2

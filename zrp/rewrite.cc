@@ -1,27 +1,9 @@
 #include "zrp/rewrite.h"
 
-#include <filesystem>
-
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 
 namespace unzrp::zrp {
-namespace {
-
-namespace fs = std::filesystem;
-
-// Where the new pack goes: a link is left in place, and the pack it leads to rewritten.
-std::string FinalTarget(const std::string& path) {
-  const fs::path given = std::u8string(path.begin(), path.end());
-  std::error_code error;
-  if (!fs::is_symlink(fs::symlink_status(given, error))) return path;
-  const fs::path target = fs::canonical(given, error);
-  if (error) return path;  // the pack was opened through it: it cannot be gone but by a race
-  const std::u8string text = target.u8string();
-  return {text.begin(), text.end()};
-}
-
-}  // namespace
 
 std::optional<PackInput> OpenPackToRewrite(const std::string& path) {
   std::optional<PackInput> pack = OpenPack(path);
@@ -46,7 +28,7 @@ OutputEntry KeptEntry(const PackHeader& header, std::size_t j) {
 
 int RewritePack(const std::string& path, PackInput pack, const std::vector<OutputEntry>& entries) {
   const std::int64_t dropped = *pack.fileSize - DataStart(pack.header, pack.header.entryCount);
-  if (!WritePack(FinalTarget(path), entries, std::move(pack))) return EXIT_FAILED;
+  if (!WritePack(path, entries, std::move(pack))) return EXIT_FAILED;
   if (dropped > 0) {
     Complain(path, "the " + std::to_string(dropped) + (dropped == 1 ? " byte" : " bytes") +
                        " after the last entry are dropped");

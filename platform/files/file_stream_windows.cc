@@ -22,14 +22,20 @@ constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 class WindowsInputFile final : public InputFile {
  public:
-  WindowsInputFile(HANDLE file, FileId id, std::string zoneMark)
-      : file_(file), id_(id), zoneMark_(std::move(zoneMark)) {}
+  WindowsInputFile(HANDLE file, FileId id, std::wstring longPath)
+      : file_(file), id_(id), longPath_(std::move(longPath)), zoneMark_(FindZoneMark(longPath_)) {}
   ~WindowsInputFile() override { ::CloseHandle(file_); }
   WindowsInputFile(const WindowsInputFile&) = delete;
   WindowsInputFile& operator=(const WindowsInputFile&) = delete;
 
   FileId Id() const override { return id_; }
-  std::string ZoneMark() const override { return zoneMark_; }
+  // The zone of the pack's path is asked for only here, when something is to be marked: the
+  // system's zones are a library of their own, slow to load.
+  std::string ZoneMark() const override {
+    return ZoneMarkToGive(zoneMark_, zoneMark_.found == FoundZoneMark::Found::NONE
+                                         ? ZoneOfPath(longPath_)
+                                         : std::nullopt);
+  }
 
   std::size_t ReadSome(std::byte* buffer, std::size_t capacity) override {
     if (next_ == end_ && !Refill()) return 0;
@@ -53,7 +59,8 @@ class WindowsInputFile final : public InputFile {
 
   HANDLE file_;
   FileId id_;
-  std::string zoneMark_;
+  std::wstring longPath_;
+  FoundZoneMark zoneMark_;  // the stream, read when the pack was opened
   std::array<std::byte, IO_BUFFER_BYTES> buffer_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
@@ -75,7 +82,7 @@ std::unique_ptr<InputFile> OpenForReading(const std::string& path) {
     ::CloseHandle(file);
     return nullptr;
   }
-  return std::make_unique<WindowsInputFile>(file, *id, ReadZoneMark(longPath));
+  return std::make_unique<WindowsInputFile>(file, *id, longPath);
 }
 
 }  // namespace unzrp

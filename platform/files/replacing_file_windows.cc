@@ -1,4 +1,6 @@
 #include <windows.h>
+//
+#include <aclapi.h>
 
 #include <algorithm>
 #include <random>
@@ -10,6 +12,7 @@
 #include "platform/files/path_rules_windows.h"
 #include "platform/files/replacing_file.h"
 #include "platform/files/temporary_name.h"
+#include "platform/files/zone_mark_windows.h"
 #include "platform/text/wide_text_windows.h"
 
 namespace unzrp {
@@ -47,6 +50,89 @@ bool MarkForDeletion(HANDLE file, bool mark) {
   disposition.DeleteFile = mark ? TRUE : FALSE;
   return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
                                       sizeof disposition) != 0;
+}
+
+// Those of the earlier file's attributes the new one takes: what a user set to keep it out of
+// sight or out of the search index. Not read-only: a read-only file is never replaced. Nor
+// those the system sets itself (archive, compressed, sparse).
+constexpr DWORD KEPT_ATTRIBUTES =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The sharing of every open of the target here: it keeps no one from reading, writing, renaming
+// or deleting it.
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The file `target` leads to through links and junctions, by the system's own resolution: the
+// final path of a handle opened on it; `target` itself when nothing is there to open.
+std::wstring FinalPathOf(const std::wstring& target) {
+  const Handle file(::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr,
+                                  OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                                  nullptr));
+  if (file.Get() == INVALID_HANDLE_VALUE) return target;
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(file.Get(), path.data(),
+                                                static_cast<DWORD>(path.size()), VOLUME_NAME_DOS);
+    if (n == 0) return target;
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(n);
+  }
+}
+
+// Whether the volume of the open file keeps what `flag` names (FILE_NAMED_STREAMS,
+// FILE_PERSISTENT_ACLS).
+bool VolumeKeeps(HANDLE file, DWORD flag) {
+  DWORD flags = 0;
+  return ::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ==
+             0 ||
+         (flags & flag) != 0;
+}
+
+// Gives the new file `file` what it takes over from the file `target` it replaces, so that it
+// keeps the zone it came from and who may use it: the Zone.Identifier stream (a mark that cannot
+// be read whole becomes the internet zone's), the DACL with whether it inherits from the folder,
+// and the attributes of KEPT_ATTRIBUTES. Nothing else: no other stream, and not the owner, the
+// group or the SACL, which only an administrator may set. False when one of them cannot be given
+// though the file system keeps it.
+bool TakeOver(const std::wstring& target, HANDLE file) {
+  const Handle earlier(::CreateFileW(target.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, SHARE_ALL,
+                                     nullptr, OPEN_EXISTING,
+                                     SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+  if (earlier.Get() == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+
+  const std::string mark = ZoneMarkToGive(FindZoneMarkOf(earlier.Get()), std::nullopt);
+  if (!mark.empty() && !MarkZone(file, mark)) return false;
+
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(earlier.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        &dacl, nullptr, &descriptor) == ERROR_SUCCESS) {
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0
+                                                 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                 : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    const DWORD set = ::SetSecurityInfo(file, SE_FILE_OBJECT,
+                                        DACL_SECURITY_INFORMATION | inheritance, nullptr, nullptr,
+                                        dacl, nullptr);
+    ::LocalFree(descriptor);
+    if (set != ERROR_SUCCESS && VolumeKeeps(file, FILE_PERSISTENT_ACLS)) return false;
+  } else if (VolumeKeeps(file, FILE_PERSISTENT_ACLS)) {
+    return false;
+  }
+
+  BY_HANDLE_FILE_INFORMATION facts{};
+  if (::GetFileInformationByHandle(earlier.Get(), &facts) == 0) return false;
+  const DWORD kept = facts.dwFileAttributes & KEPT_ATTRIBUTES;
+  if (kept == 0) return true;
+  FILE_BASIC_INFO basic{};
+  if (::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) == 0) return false;
+  basic.FileAttributes |= kept;
+  return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
 }
 
 class WindowsReplacingFile final : public ReplacingFile {
@@ -101,6 +187,7 @@ class WindowsReplacingFile final : public ReplacingFile {
     }
     // Renamed with the handle still open (it lets others delete, and so rename): the file is
     // without its mark only between these two calls.
+    if (!TakeOver(target_, file_)) throw StreamError(WRITE_ERROR_MESSAGE);
     if (marked_ && !MarkForDeletion(file_, false)) throw StreamError(WRITE_ERROR_MESSAGE);
     marked_ = false;
     if (::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
@@ -124,8 +211,10 @@ class WindowsReplacingFile final : public ReplacingFile {
 
 OpenedReplacement OpenReplacingFile(const std::string& path, TemporaryFile /*temporary*/) {
   // The target, its temporary file and the rename all through the \\?\ form, which works at
-  // any length: the folder and name are those every other open of the pack reaches.
-  const std::wstring target = LongPathOf(path);
+  // any length: the folder and name are those every other open of the pack reaches. A target
+  // that is a link stays one: the file it leads to is replaced.
+  const std::wstring given = LongPathOf(path);
+  const std::wstring target = given.empty() ? given : FinalPathOf(given);
   const std::size_t separator = target.rfind(L'\\');
   if (target.empty() || separator == std::wstring::npos || separator + 1 == target.size()) {
     return {nullptr, target.empty() ? LastErrorText() : "is not a file's path"};
@@ -136,8 +225,10 @@ OpenedReplacement OpenReplacingFile(const std::string& path, TemporaryFile /*tem
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
     const std::wstring temporary = folder + WideFromUtf8(TemporaryName(name, random()));
-    // DELETE: to mark it, and to rename it; FILE_SHARE_DELETE: so that the rename may open it.
-    const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+    // DELETE: to mark it, and to rename it; WRITE_DAC: to give it the earlier file's DACL;
+    // FILE_SHARE_DELETE: so that the rename may open it.
+    const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC,
+                                      FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       // Without the mark (a file system that cannot), the file is still deleted on a failure.

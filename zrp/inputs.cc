@@ -89,6 +89,18 @@ class Gathering {
     Add(node);
   }
 
+  // A PATH as given: on Windows, where the shell leaves wildcards to the program, each path it
+  // matches, as cmd's users expect of a program.
+  void AddPattern(const std::string& argument) {
+    const std::optional<std::vector<std::string>> paths = ExpandWildcards(basePath_, argument);
+    if (!paths) {
+      Refuse(argument, LastErrorText());
+    } else if (paths->empty()) {
+      Refuse(argument, "matches no file");
+    }
+    for (const std::string& path : paths.value_or(std::vector<std::string>{})) AddArgument(path);
+  }
+
   bool Refused() const { return refused_; }
   std::vector<Input>& Inputs() { return inputs_; }
 
@@ -249,7 +261,7 @@ std::optional<std::vector<Input>> GatherInputs(const std::string& folder,
     return std::nullopt;
   }
   Gathering gathering(folder, base, pack);
-  for (const std::string& path : paths) gathering.AddArgument(path);
+  for (const std::string& path : paths) gathering.AddPattern(path);
   if (gathering.Refused()) return std::nullopt;
   return std::move(gathering.Inputs());
 }

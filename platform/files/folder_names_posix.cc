@@ -19,6 +19,11 @@ std::optional<std::vector<ListedName>> ListFolderNames(const std::string& path) 
   return names;
 }
 
+std::optional<std::vector<std::string>> ExpandWildcards(const std::string& /*base*/,
+                                                        const std::string& path) {
+  return std::vector<std::string>{path};
+}
+
 std::string ReopeningRefusal(std::string_view /*name*/) { return {}; }
 
 }  // namespace unzrp

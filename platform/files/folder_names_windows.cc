@@ -55,7 +55,7 @@ std::optional<std::vector<std::string>> ExpandWildcards(const std::string& base,
   const std::optional<std::vector<ListedName>> names = ListFolderNames(listed);
   if (!names) return std::nullopt;
   // Matched against each long name alone: FindFirstFile's own matching also tries the short
-  // names, so that *.TXT would find "notes.txt~1" through "NOTES~1.TXT".
+  // names, so that *.TXT would find "notes.txtx" through "NOTES~1.TXT".
   const std::wstring wide = WideFromUtf8(pattern);
   std::vector<std::string> paths;
   for (const ListedName& name : *names) {

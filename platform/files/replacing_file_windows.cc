@@ -116,9 +116,9 @@ bool TakeOver(const std::wstring& target, HANDLE file) {
     const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0
                                                  ? PROTECTED_DACL_SECURITY_INFORMATION
                                                  : UNPROTECTED_DACL_SECURITY_INFORMATION;
-    const DWORD set = ::SetSecurityInfo(file, SE_FILE_OBJECT,
-                                        DACL_SECURITY_INFORMATION | inheritance, nullptr, nullptr,
-                                        dacl, nullptr);
+    const DWORD set =
+        ::SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheritance, nullptr,
+                          nullptr, dacl, nullptr);
     ::LocalFree(descriptor);
     if (set != ERROR_SUCCESS && VolumeKeeps(file, FILE_PERSISTENT_ACLS)) return false;
   } else if (VolumeKeeps(file, FILE_PERSISTENT_ACLS)) {
@@ -227,9 +227,9 @@ OpenedReplacement OpenReplacingFile(const std::string& path, TemporaryFile /*tem
     const std::wstring temporary = folder + WideFromUtf8(TemporaryName(name, random()));
     // DELETE: to mark it, and to rename it; WRITE_DAC: to give it the earlier file's DACL;
     // FILE_SHARE_DELETE: so that the rename may open it.
-    const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC,
-                                      FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, FILE_SHARE_DELETE,
+                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       // Without the mark (a file system that cannot), the file is still deleted on a failure.
       const bool marked = MarkForDeletion(file, true);

@@ -39,8 +39,8 @@ FoundZoneMark ReadWhole(const Handle& stream) {
   DWORD got = 0;
   DWORD total = 0;
   while (total < mark.size()) {
-    if (::ReadFile(stream.get(), mark.data() + total, static_cast<DWORD>(mark.size()) - total,
-                   &got, nullptr) == 0) {
+    if (::ReadFile(stream.get(), mark.data() + total, static_cast<DWORD>(mark.size()) - total, &got,
+                   nullptr) == 0) {
       return {FoundZoneMark::Found::UNREADABLE, {}};
     }
     if (got == 0) break;
@@ -62,8 +62,8 @@ FoundZoneMark FindZoneMark(const std::wstring& longPath) {
 }
 
 FoundZoneMark FindZoneMarkOf(HANDLE file) {
-  const RelativeOpen stream = OpenRelative(file, STREAM, GENERIC_READ, SHARING, Disposition::OPEN,
-                                     Kind::FILE, true);
+  const RelativeOpen stream =
+      OpenRelative(file, STREAM, GENERIC_READ, SHARING, Disposition::OPEN, Kind::FILE, true);
   if (!stream.handle) return NotOpened(stream.error);
   return ReadWhole(stream.handle);
 }
@@ -104,8 +104,8 @@ std::optional<DWORD> ZoneOfPath(const std::wstring& longPath) {
 
 std::string ReadZoneMark(const std::wstring& longPath) {
   const FoundZoneMark found = FindZoneMark(longPath);
-  return ZoneMarkToGive(found, found.found == FoundZoneMark::Found::NONE ? ZoneOfPath(longPath)
-                                                                         : std::nullopt);
+  return ZoneMarkToGive(
+      found, found.found == FoundZoneMark::Found::NONE ? ZoneOfPath(longPath) : std::nullopt);
 }
 
 bool MarkZone(HANDLE file, std::string_view mark) {

@@ -9,6 +9,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -37,6 +38,8 @@ constexpr DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD FILE_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 constexpr const char* LEADS_OUT = "leads out of the folder";
+constexpr const char* NOT_REGULAR = "is not a regular file";
+constexpr const char* SHORT_NAME = "names another file through its short name";
 
 // The chosen folder, its own links followed (the user chose it); FILE_FLAG_BACKUP_SEMANTICS
 // opens folders.
@@ -100,12 +103,53 @@ std::wstring ResolvedName(HANDLE handle) {
   return {};
 }
 
-// The folder itself or anything beneath it. Names on Windows are compared ignoring case.
-bool ResolvesWithin(HANDLE handle, const std::wstring& folder) {
+// The folder itself or anything beneath it, by the folder's identity, never by a name compared
+// ignoring case: where names differ only in case (a case-sensitive folder, a share), a link may
+// lead to a sibling spelled like the folder in another case. A resolved name that begins with
+// the folder's, exactly, is beneath it: the folder is held open, so neither it nor a folder above
+// it can be renamed meanwhile. One that begins with it in another case is beneath it only when
+// the folder at that place is the held one, as on a file system that ignores case.
+bool ResolvesWithin(HANDLE handle, const std::wstring& folder, const FileId& folderId) {
   const std::wstring name = ResolvedName(handle);
-  return !name.empty() && name.size() >= folder.size() &&
-         ::CompareStringOrdinal(name.data(), static_cast<int>(folder.size()), folder.data(),
-                                static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+  if (name.empty() || name.size() < folder.size()) return false;
+  if (name.starts_with(folder)) return true;
+  if (::CompareStringOrdinal(name.data(), static_cast<int>(folder.size()), folder.data(),
+                             static_cast<int>(folder.size()), TRUE) != CSTR_EQUAL) {
+    return false;
+  }
+  // Without its "\" at the end, as a folder is opened. (A volume's root, which needs it, is never
+  // spelled in another case: its name is the system's, not a path's.)
+  const std::wstring_view place = std::wstring_view(name).substr(0, folder.size() - 1);
+  const RelativeOpen there = OpenRelative(nullptr, place, 0, FOLDER_SHARING | FILE_SHARE_DELETE,
+                                          Disposition::OPEN, Kind::FOLDER, false);
+  const std::optional<FileId> id = there.handle ? IdOf(there.handle.get()) : std::nullopt;
+  return id && *id == folderId;
+}
+
+// Whether a reparse point is a link, a symbolic link or a junction, which leads to another
+// place; any other kind (an app execution alias, the link of a Linux subsystem, a cloud file)
+// is what the system makes of it when it is opened.
+bool IsLink(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) != 0 &&
+         (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The long name of the file at `path` (the \\?\ form) when its last component is not that name
+// but the file's 8.3 short name (LONGFI~1.TXT for longfilename.txt); empty otherwise.
+std::wstring LongNameBehindShortName(const std::wstring& path, std::wstring_view name) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(path.c_str(), FindExInfoStandard, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  ::FindClose(search);
+  if (SameName(found.cFileName, name) || !SameName(found.cAlternateFileName, name)) return {};
+  return found.cFileName;
 }
 
 // Deletes a file this program has just created, through its handle, which may delete it.
@@ -120,8 +164,11 @@ bool IsMissing(DWORD error) {
 
 class WindowsOutputFolder final : public OutputFolder {
  public:
-  WindowsOutputFolder(std::wstring path, Handle folder, std::wstring resolvedName)
-      : path_(std::move(path)), folder_(std::move(folder)), resolved_(std::move(resolvedName)) {}
+  WindowsOutputFolder(std::wstring path, Handle folder, std::wstring resolvedName, FileId id)
+      : path_(std::move(path)),
+        folder_(std::move(folder)),
+        resolved_(std::move(resolvedName)),
+        id_(id) {}
 
   OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) override {
     std::wstring relative;
@@ -157,7 +204,7 @@ class WindowsOutputFolder final : public OutputFolder {
       held.push_back(std::move(entered));
       start = slash + 1;
     }
-    return OpenFile(parent, std::wstring_view(full).substr(start), rules);
+    return OpenFile(parent, full, start, rules);
   }
 
  private:
@@ -175,17 +222,21 @@ class WindowsOutputFolder final : public OutputFolder {
     // beneath the chosen folder. Where the system follows links made outside it before telling
     // (Wine), the name the handle resolved to tells: every folder held lies beneath.
     if (IsReparsePoint(folder.handle.get())) {
+      const bool link = IsLink(folder.handle.get());
       folder = OpenRelative(parent, name, FILE_TRAVERSE, FOLDER_SHARING, Disposition::OPEN,
                             Kind::FOLDER, true);
-      if (!folder.handle) return {nullptr, LEADS_OUT};
+      if (!folder.handle) return {nullptr, link ? LEADS_OUT : NOT_REGULAR};
     }
-    if (!ResolvesWithin(folder.handle.get(), resolved_)) return {nullptr, LEADS_OUT};
+    if (!ResolvesWithin(folder.handle.get(), resolved_, id_)) return {nullptr, LEADS_OUT};
     entered = std::move(folder.handle);
     return {};
   }
 
-  // The file `name` in the held folder `parent`, examined before it is cut.
-  OpenedFile OpenFile(HANDLE parent, std::wstring_view name, const WriteRules& rules) const {
+  // The file `full` (the \\?\ form of its path; its name from `start` on) in the held folder
+  // `parent`, examined before it is cut.
+  OpenedFile OpenFile(HANDLE parent, const std::wstring& full, std::size_t start,
+                      const WriteRules& rules) const {
+    const std::wstring_view name = std::wstring_view(full).substr(start);
     // What is there is opened as it is, a link itself; only a name that holds nothing is made,
     // and then as a file of its own, never through a link (one to nothing included). Another
     // program that makes the name in between is the one case of a second look.
@@ -201,15 +252,27 @@ class WindowsOutputFolder final : public OutputFolder {
         if (!file.handle && IsMissing(file.error)) return {nullptr, LEADS_OUT};
       }
     }
+    bool followed = false;
     if (file.handle && !file.created && IsReparsePoint(file.handle.get())) {
       // A link in the last place may lead anywhere: to a file that exists beneath the folder.
+      const bool link = IsLink(file.handle.get());
       file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN, Kind::FILE,
                           true);
       if (!file.handle && (IsMissing(file.error) || file.error == ERROR_CANT_ACCESS_FILE)) {
-        return {nullptr, LEADS_OUT};
+        return {nullptr, link ? LEADS_OUT : NOT_REGULAR};
       }
+      followed = link;
     }
     if (!file.handle) return Unopened(parent, name, file.error);
+    // A name the file system also reads as another file's 8.3 short name (LONGFI~1.TXT for
+    // longfilename.txt) would write over that file, under a name the pack does not hold. Its
+    // folder's listing tells, by the folder's path: the file itself is still written, if at all,
+    // through the handle.
+    if (!file.created && !followed) {
+      if (const std::wstring longName = LongNameBehindShortName(full, name); !longName.empty()) {
+        return {nullptr, std::string(SHORT_NAME) + ": " + Utf8FromWide(longName)};
+      }
+    }
     return Examine(std::move(file), rules);
   }
 
@@ -237,7 +300,7 @@ class WindowsOutputFolder final : public OutputFolder {
     BY_HANDLE_FILE_INFORMATION info{};
     std::string reason;
     std::optional<FileId> id;
-    if (!ResolvesWithin(file.get(), resolved_)) {
+    if (!ResolvesWithin(file.get(), resolved_, id_)) {
       reason = LEADS_OUT;
     } else if (rules.keep && (!(id = IdOf(file.get())) || *id == *rules.keep)) {
       reason = "is the pack being read";
@@ -263,6 +326,7 @@ class WindowsOutputFolder final : public OutputFolder {
   std::wstring path_;      // the chosen folder, in the \\?\ form
   Handle folder_;          // held open, so that it cannot be moved or deleted during the run
   std::wstring resolved_;  // the name it resolves to, with a "\" at the end
+  FileId id_;              // which folder it is
 };
 
 }  // namespace
@@ -273,9 +337,10 @@ std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path) {
   Handle folder = OpenChosenFolder(longPath);
   if (!folder || !IsFolder(folder.get())) return nullptr;
   std::wstring resolvedName = ResolvedName(folder.get());
-  if (resolvedName.empty()) return nullptr;
+  const std::optional<FileId> id = IdOf(folder.get());
+  if (resolvedName.empty() || !id) return nullptr;
   return std::make_unique<WindowsOutputFolder>(std::move(longPath), std::move(folder),
-                                               std::move(resolvedName));
+                                               std::move(resolvedName), *id);
 }
 
 }  // namespace unzrp

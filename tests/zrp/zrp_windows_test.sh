@@ -282,6 +282,55 @@ cmp -s "$linked/real/PACK.zrp" "$scratch/linked-native.zrp" || Fail "update thro
 env WINEDEBUG=-all wine attrib "$(WindowsPath "$linked/real/PACK.zrp")" 2>/dev/null | tr -d '\r' |
   grep -q '^A *H ' || Fail "update through a link: the pack lost its hidden attribute"
 
+echo "zrp.exe: links to a sibling whose name differs only in case"
+# Linux names are case-sensitive, as NTFS folders with per-folder case sensitivity and some
+# shares are: out\SND and out\F.TXT lead into OUT, which a name compared ignoring case would
+# take for out. Nothing is written there, with --mkdirs or without.
+cased=$scratch/cased
+mkdir -p "$cased/src/SND" "$cased/OUT/SND"
+printf 'rain' >"$cased/src/SND/RAIN.RAW"
+printf 'new' >"$cased/src/F.TXT"
+printf 'ok' >"$cased/src/OK.TXT"
+"$host/zrp" create -C "$cased/src" "$cased/p.zrp" SND/RAIN.RAW F.TXT OK.TXT
+printf 'keep' >"$cased/OUT/F.TXT"
+for mkdirs in "" --mkdirs; do
+  rm -rf "$cased/out"
+  mkdir "$cased/out"
+  ln -s ../OUT/SND "$cased/out/SND"
+  ln -s ../OUT/F.TXT "$cased/out/F.TXT"
+  out=$(WindowsPath "$cased/out")
+  Zrp extract $mkdirs -C "$out" "$(WindowsPath "$cased/p.zrp")"
+  Expect "case-only sibling $mkdirs" 1 "zrp: $out\\SND\\RAIN.RAW: leads out of the folder
+zrp: $out\\F.TXT: leads out of the folder
+"
+  [ "$(cat "$cased/OUT/F.TXT")" = keep ] || Fail "case-only sibling $mkdirs: OUT\\F.TXT was written"
+  [ -z "$(ls -A "$cased/OUT/SND")" ] || Fail "case-only sibling $mkdirs: OUT\\SND holds $(ls -A "$cased/OUT/SND")"
+  [ "$(cat "$cased/out/OK.TXT" 2>/dev/null)" = ok ] || Fail "case-only sibling $mkdirs: OK.TXT not written"
+done
+
+echo "zrp.exe: an entry named as an existing file's short name"
+# The system reads an 8.3 name as the file's whose short name it is: the entry is skipped, and
+# the message names the file it would have written over.
+short=$scratch/short
+mkdir -p "$short/out" "$short/src"
+printf 'keep' >"$short/out/longfilename.txt"
+alias=$(cd "$short/out" && env WINEDEBUG=-all wine cmd /c 'dir /x' 2>/dev/null | tr -d '\r' |
+  awk '$NF == "longfilename.txt" { print $(NF - 1) }')
+if [ -z "$alias" ] || [ "$alias" = "$(printf '%s' "$alias" | tr -d '~')" ]; then
+  Fail "short names: longfilename.txt has no short name ($alias)"
+else
+  printf 'new' >"$short/src/$alias"
+  printf 'ok' >"$short/src/OK.TXT"
+  "$host/zrp" create -C "$short/src" "$short/p.zrp" "$alias" OK.TXT
+  out=$(WindowsPath "$short/out")
+  Zrp extract -C "$out" "$(WindowsPath "$short/p.zrp")"
+  Expect "short name" 1 "zrp: $out\\$alias: names another file through its short name: longfilename.txt
+"
+  [ "$(cat "$short/out/longfilename.txt")" = keep ] || Fail "short name: longfilename.txt was written over"
+  [ "$(ls -A "$short/out" | paste -s -d ' ')" = "OK.TXT longfilename.txt" ] ||
+    Fail "short name: the folder holds $(ls -A "$short/out" | paste -s -d ' ')"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "zrp.exe: $failures failure(s)" >&2
   exit 1

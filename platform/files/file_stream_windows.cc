@@ -6,7 +6,9 @@
 
 #include "platform/files/file_id_windows.h"
 #include "platform/files/file_stream.h"
+#include "platform/files/handle_windows.h"
 #include "platform/files/path_rules_windows.h"
+#include "platform/files/system_reason_windows.h"
 #include "platform/files/zone_mark_windows.h"
 
 namespace unzrp {
@@ -22,11 +24,11 @@ constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 class WindowsInputFile final : public InputFile {
  public:
-  WindowsInputFile(HANDLE file, FileId id, std::wstring longPath)
-      : file_(file), id_(id), longPath_(std::move(longPath)), zoneMark_(FindZoneMark(longPath_)) {}
-  ~WindowsInputFile() override { ::CloseHandle(file_); }
-  WindowsInputFile(const WindowsInputFile&) = delete;
-  WindowsInputFile& operator=(const WindowsInputFile&) = delete;
+  WindowsInputFile(Handle file, FileId id, std::wstring longPath)
+      : file_(std::move(file)),
+        id_(id),
+        longPath_(std::move(longPath)),
+        zoneMark_(FindZoneMark(longPath_)) {}
 
   FileId Id() const override { return id_; }
   // The zone of the pack's path is asked for only here, when something is to be marked: the
@@ -48,7 +50,8 @@ class WindowsInputFile final : public InputFile {
  private:
   bool Refill() {
     DWORD got = 0;
-    if (::ReadFile(file_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, nullptr) == 0 ||
+    if (::ReadFile(file_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &got,
+                   nullptr) == 0 ||
         got == 0) {
       return false;
     }
@@ -57,7 +60,7 @@ class WindowsInputFile final : public InputFile {
     return true;
   }
 
-  HANDLE file_;
+  Handle file_;
   FileId id_;
   std::wstring longPath_;
   FoundZoneMark zoneMark_;  // the stream, read when the pack was opened
@@ -68,21 +71,19 @@ class WindowsInputFile final : public InputFile {
 
 }  // namespace
 
-std::unique_ptr<InputFile> OpenForReading(const std::string& path) {
+OpenedInput OpenForReading(const std::string& path) {
   // The \\?\ form reaches a pack at any length; a device (a serial port, the console) is no
   // pack, and reading one could wait for ever.
   const std::wstring longPath = LongPathOf(path);
-  if (longPath.empty()) return nullptr;
-  const HANDLE file = ::CreateFileW(longPath.c_str(), GENERIC_READ, SHARING, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  const std::optional<FileId> id =
-      ::GetFileType(file) == FILE_TYPE_DISK ? IdOf(file) : std::nullopt;
-  if (!id) {
-    ::CloseHandle(file);
-    return nullptr;
-  }
-  return std::make_unique<WindowsInputFile>(file, *id, longPath);
+  if (longPath.empty()) return {nullptr, SystemReason(::GetLastError())};
+  Handle file = OwnHandle(::CreateFileW(longPath.c_str(), GENERIC_READ, SHARING, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {nullptr, SystemReason(::GetLastError())};
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK)
+    return {nullptr, SystemReason(ERROR_BAD_FILE_TYPE)};
+  const std::optional<FileId> id = IdOf(file.get());
+  if (!id) return {nullptr, SystemReason(::GetLastError())};
+  return {std::make_unique<WindowsInputFile>(std::move(file), *id, longPath), {}};
 }
 
 }  // namespace unzrp

@@ -6,20 +6,21 @@
 
 #include "platform/files/folder_names.h"
 #include "platform/files/path_rules_windows.h"
+#include "platform/files/system_reason_windows.h"
 #include "platform/text/wide_text_windows.h"
 
 namespace unzrp {
 
-std::optional<std::vector<ListedName>> ListFolderNames(const std::string& path) {
+Listing ListFolderNames(const std::string& path) {
   const std::wstring folder = LongPathOf(path);
-  if (folder.empty()) return std::nullopt;
+  if (folder.empty()) return {std::nullopt, SystemReason(::GetLastError())};
   // The folder's own path is taken as it stands: "\*" is appended, never read as a name.
   const std::wstring pattern = folder + (folder.back() == L'\\' ? L"*" : L"\\*");
   WIN32_FIND_DATAW found{};
   const HANDLE search =
       ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                          FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (search == INVALID_HANDLE_VALUE) return {std::nullopt, SystemReason(::GetLastError())};
   std::vector<ListedName> names;
   do {
     const std::wstring_view name = found.cFileName;
@@ -31,17 +32,15 @@ std::optional<std::vector<ListedName>> ListFolderNames(const std::string& path) 
   } while (::FindNextFileW(search, &found) != 0);
   const DWORD error = ::GetLastError();
   ::FindClose(search);
-  ::SetLastError(error);
-  if (error != ERROR_NO_MORE_FILES) return std::nullopt;
-  return names;
+  if (error != ERROR_NO_MORE_FILES) return {std::nullopt, SystemReason(error)};
+  return {std::move(names), {}};
 }
 
-std::optional<std::vector<std::string>> ExpandWildcards(const std::string& base,
-                                                        const std::string& path) {
+Expansion ExpandWildcards(const std::string& base, const std::string& path) {
   const std::size_t separator = path.find_last_of("\\/:");
   const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
   const std::string pattern = path.substr(start);
-  if (pattern.find_first_of("*?") == std::string::npos) return std::vector<std::string>{path};
+  if (pattern.find_first_of("*?") == std::string::npos) return {std::vector<std::string>{path}, {}};
   const std::string folder = path.substr(0, start);
   // "C:x" and "\x" are relative to no DIR; "x\y" and "y" are.
   const bool relative = folder.empty() || (folder.size() >= 2 && folder[1] != ':' &&
@@ -52,19 +51,19 @@ std::optional<std::vector<std::string>> ExpandWildcards(const std::string& base,
   } else if (relative) {
     listed = base + "/" + folder;
   }
-  const std::optional<std::vector<ListedName>> names = ListFolderNames(listed);
-  if (!names) return std::nullopt;
+  const Listing listing = ListFolderNames(listed);
+  if (!listing.names) return {std::nullopt, listing.reason};
   // Matched against each long name alone: FindFirstFile's own matching also tries the short
   // names, so that *.TXT would find "notes.txtx" through "NOTES~1.TXT".
   const std::wstring wide = WideFromUtf8(pattern);
   std::vector<std::string> paths;
-  for (const ListedName& name : *names) {
+  for (const ListedName& name : *listing.names) {
     if (::PathMatchSpecExW(WideFromUtf8(name.name).c_str(), wide.c_str(), PMSF_NORMAL) == S_OK) {
       paths.push_back(folder + name.name);
     }
   }
   std::sort(paths.begin(), paths.end());
-  return paths;
+  return {std::move(paths), {}};
 }
 
 std::string ReopeningRefusal(std::string_view name) {

@@ -23,6 +23,7 @@
 #include "platform/files/output_file_windows.h"
 #include "platform/files/output_folder.h"
 #include "platform/files/path_rules_windows.h"
+#include "platform/files/system_reason_windows.h"
 #include "platform/files/zone_mark_windows.h"
 #include "platform/text/wide_text_windows.h"
 
@@ -37,37 +38,18 @@ constexpr DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // to be outside the folder after all.
 constexpr DWORD FILE_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-constexpr const char* LEADS_OUT = "leads out of the folder";
-constexpr const char* NOT_REGULAR = "is not a regular file";
-constexpr const char* SHORT_NAME = "names another file through its short name";
-
 // The chosen folder, its own links followed (the user chose it); FILE_FLAG_BACKUP_SEMANTICS
 // opens folders.
 Handle OpenChosenFolder(const std::wstring& path) {
-  const HANDLE handle = ::CreateFileW(
+  return OwnHandle(::CreateFileW(
       path.c_str(), FILE_READ_ATTRIBUTES, FOLDER_SHARING, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-  return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+      FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
 }
 
 bool IsFolder(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   return ::GetFileInformationByHandle(handle, &info) != 0 &&
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// The system's words for an error, without the full stop and line end they end with.
-std::string SystemWords(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring words = n != 0 ? std::wstring(text, n) : L"error " + std::to_wstring(error);
-  ::LocalFree(text);
-  while (!words.empty() && std::wstring_view(L"\r\n. ").find(words.back()) != std::wstring::npos) {
-    words.pop_back();
-  }
-  return Utf8FromWide(words);
 }
 
 // What NtQueryObject is asked for a name with, and answers, which the SDK's winternl.h does not
@@ -103,6 +85,11 @@ std::wstring ResolvedName(HANDLE handle) {
   return {};
 }
 
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 // The folder itself or anything beneath it, by the folder's identity, never by a name compared
 // ignoring case: where names differ only in case (a case-sensitive folder, a share), a link may
 // lead to a sibling spelled like the folder in another case. A resolved name that begins with
@@ -113,10 +100,7 @@ bool ResolvesWithin(HANDLE handle, const std::wstring& folder, const FileId& fol
   const std::wstring name = ResolvedName(handle);
   if (name.empty() || name.size() < folder.size()) return false;
   if (name.starts_with(folder)) return true;
-  if (::CompareStringOrdinal(name.data(), static_cast<int>(folder.size()), folder.data(),
-                             static_cast<int>(folder.size()), TRUE) != CSTR_EQUAL) {
-    return false;
-  }
+  if (!SameName(std::wstring_view(name).substr(0, folder.size()), folder)) return false;
   // Without its "\" at the end, as a folder is opened. (A volume's root, which needs it, is never
   // spelled in another case: its name is the system's, not a path's.)
   const std::wstring_view place = std::wstring_view(name).substr(0, folder.size() - 1);
@@ -127,7 +111,7 @@ bool ResolvesWithin(HANDLE handle, const std::wstring& folder, const FileId& fol
 }
 
 // Whether a reparse point is a link, a symbolic link or a junction, which leads to another
-// place; any other kind (an app execution alias, the link of a Linux subsystem, a cloud file)
+// place; any other kind (an app execution alias, a link of the Linux subsystem, a cloud file)
 // is what the system makes of it when it is opened.
 bool IsLink(HANDLE handle) {
   FILE_ATTRIBUTE_TAG_INFO tag{};
@@ -135,13 +119,10 @@ bool IsLink(HANDLE handle) {
          (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
 }
 
-bool SameName(std::wstring_view a, std::wstring_view b) {
-  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-// The long name of the file at `path` (the \\?\ form) when its last component is not that name
-// but the file's 8.3 short name (LONGFI~1.TXT for longfilename.txt); empty otherwise.
+// The long name of the file at `path` (the \\?\ form) when its last component `name` is not that
+// name but the file's 8.3 short name (LONGFI~1.TXT for longfilename.txt); empty otherwise. The
+// folder's listing tells, by the folder's path: the file is still written, if at all, through
+// its handle.
 std::wstring LongNameBehindShortName(const std::wstring& path, std::wstring_view name) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = ::FindFirstFileExW(path.c_str(), FindExInfoStandard, &found,
@@ -178,17 +159,18 @@ class WindowsOutputFolder final : public OutputFolder {
       last = path.substr(start, end - start);
       // Never handed to the system: names it would read as another file's, or a device's.
       if (std::string reason = ComponentRefusal(last); !reason.empty()) {
-        return {nullptr, std::move(reason)};
+        return {nullptr, std::move(reason), WriteRefusal::NAME_RULE};
       }
       if (!last.empty()) relative.append(L"\\").append(WideFromUtf8(last));
       start = end + 1;
     }
-    if (last.empty() || last == ".") return {nullptr, "names a folder, not a file"};
+    if (last.empty() || last == ".") return Refused(WriteRefusal::NAMES_A_FOLDER);
     // The components as Windows reads them: the long form of the path, beneath the folder's.
     const std::wstring full = LongPathForm(path_, relative);
     std::wstring base = LongPathForm(path_);
     if (base.back() != L'\\') base.push_back(L'\\');
-    if (full.size() <= base.size() || !full.starts_with(base)) return {nullptr, "has no name"};
+    if (full.size() <= base.size() || !full.starts_with(base))
+      return Refused(WriteRefusal::NO_NAME);
 
     // Folder by folder, each in the one before: opened, checked and held until the file is open.
     std::vector<Handle> held;
@@ -199,7 +181,7 @@ class WindowsOutputFolder final : public OutputFolder {
       Handle entered;
       OpenedFile refused = EnterFolder(parent, std::wstring_view(full).substr(start, slash - start),
                                        rules.makeFolders, entered);
-      if (!refused.reason.empty()) return refused;
+      if (refused.refusal != WriteRefusal::NONE) return refused;
       parent = entered.get();
       held.push_back(std::move(entered));
       start = slash + 1;
@@ -216,7 +198,7 @@ class WindowsOutputFolder final : public OutputFolder {
     if (!folder.handle) {
       // A file of that name is no folder: the path is not found, as Windows says of it.
       const DWORD error = folder.error == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : folder.error;
-      return {nullptr, SystemWords(error), !make && IsMissing(folder.error)};
+      return Unopened(SystemReason(error), !make && IsMissing(folder.error));
     }
     // A link or junction may lead anywhere; it is followed, never made through, and must lead
     // beneath the chosen folder. Where the system follows links made outside it before telling
@@ -225,9 +207,12 @@ class WindowsOutputFolder final : public OutputFolder {
       const bool link = IsLink(folder.handle.get());
       folder = OpenRelative(parent, name, FILE_TRAVERSE, FOLDER_SHARING, Disposition::OPEN,
                             Kind::FOLDER, true);
-      if (!folder.handle) return {nullptr, link ? LEADS_OUT : NOT_REGULAR};
+      if (!folder.handle)
+        return Refused(link ? WriteRefusal::LEADS_OUT : WriteRefusal::NOT_REGULAR);
     }
-    if (!ResolvesWithin(folder.handle.get(), resolved_, id_)) return {nullptr, LEADS_OUT};
+    if (!ResolvesWithin(folder.handle.get(), resolved_, id_)) {
+      return Refused(WriteRefusal::LEADS_OUT);
+    }
     entered = std::move(folder.handle);
     return {};
   }
@@ -249,7 +234,7 @@ class WindowsOutputFolder final : public OutputFolder {
         file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN,
                             Kind::FILE, false);
         // Still nothing to open, yet a name that is there: a link that leads nowhere.
-        if (!file.handle && IsMissing(file.error)) return {nullptr, LEADS_OUT};
+        if (!file.handle && IsMissing(file.error)) return Refused(WriteRefusal::LEADS_OUT);
       }
     }
     bool followed = false;
@@ -259,25 +244,20 @@ class WindowsOutputFolder final : public OutputFolder {
       file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN, Kind::FILE,
                           true);
       if (!file.handle && (IsMissing(file.error) || file.error == ERROR_CANT_ACCESS_FILE)) {
-        return {nullptr, link ? LEADS_OUT : NOT_REGULAR};
+        return Refused(link ? WriteRefusal::LEADS_OUT : WriteRefusal::NOT_REGULAR);
       }
       followed = link;
     }
-    if (!file.handle) return Unopened(parent, name, file.error);
-    // A name the file system also reads as another file's 8.3 short name (LONGFI~1.TXT for
-    // longfilename.txt) would write over that file, under a name the pack does not hold. Its
-    // folder's listing tells, by the folder's path: the file itself is still written, if at all,
-    // through the handle.
-    if (!file.created && !followed) {
-      if (const std::wstring longName = LongNameBehindShortName(full, name); !longName.empty()) {
-        return {nullptr, std::string(SHORT_NAME) + ": " + Utf8FromWide(longName)};
-      }
-    }
-    return Examine(std::move(file), rules);
+    if (!file.handle) return NotOpened(parent, name, file.error);
+    // A name that is another file's 8.3 short name would write over that file, under a name the
+    // pack does not hold; a link's own name is not its target's.
+    const std::wstring longName =
+        file.created || followed ? std::wstring() : LongNameBehindShortName(full, name);
+    return Examine(std::move(file), rules, longName);
   }
 
   // Why a file could not be opened: a read-only file cannot be opened for writing.
-  static OpenedFile Unopened(HANDLE parent, std::wstring_view name, DWORD error) {
+  static OpenedFile NotOpened(HANDLE parent, std::wstring_view name, DWORD error) {
     if (error == ERROR_ACCESS_DENIED) {
       const RelativeOpen looked =
           OpenRelative(parent, name, 0, FILE_SHARING, Disposition::OPEN, Kind::EITHER, false);
@@ -285,42 +265,59 @@ class WindowsOutputFolder final : public OutputFolder {
       if (looked.handle && ::GetFileInformationByHandle(looked.handle.get(), &info) != 0 &&
           (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
               FILE_ATTRIBUTE_READONLY) {
-        return {nullptr, "is read-only"};
+        return Refused(WriteRefusal::READ_ONLY);
       }
     }
     if (error == ERROR_DIRECTORY) error = ERROR_ACCESS_DENIED;  // a folder, as CreateFileW says
-    return {nullptr, SystemWords(error), error == ERROR_PATH_NOT_FOUND};
+    return Unopened(SystemReason(error), error == ERROR_PATH_NOT_FOUND);
   }
 
   // The file is cut only once it is known, through the handle that is then written, to be a disk
   // file of one name beneath the folder and not the pack; what the handle is on cannot change.
-  OpenedFile Examine(RelativeOpen opened, const WriteRules& rules) const {
+  OpenedFile Examine(RelativeOpen opened, const WriteRules& rules,
+                     const std::wstring& longName) const {
     Handle file = std::move(opened.handle);
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return {nullptr, "is not a regular file"};
-    BY_HANDLE_FILE_INFORMATION info{};
-    std::string reason;
-    std::optional<FileId> id;
-    if (!ResolvesWithin(file.get(), resolved_, id_)) {
-      reason = LEADS_OUT;
-    } else if (rules.keep && (!(id = IdOf(file.get())) || *id == *rules.keep)) {
-      reason = "is the pack being read";
-    } else if (::GetFileInformationByHandle(file.get(), &info) == 0) {
-      reason = SystemWords(::GetLastError());
-    } else if (info.nNumberOfLinks > 1) {
-      reason = "has other names; writing it would change them too";
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      // Windows refuses to open it for writing; Wine, run by root, opens it all the same.
-      reason = "is read-only";
-    } else if (::SetEndOfFile(file.get()) == 0) {
-      reason = SystemWords(::GetLastError());
-    }
-    if (!reason.empty()) {
+    const auto refuse = [&](OpenedFile refused) {
       if (opened.created) Remove(file.get());
-      return {nullptr, std::move(reason)};
+      return refused;
+    };
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+      ExistingFile other;
+      other.regular = false;
+      return refuse(Refused(JudgeExisting(other, rules.keep)));
     }
+    if (!ResolvesWithin(file.get(), resolved_, id_)) {
+      return refuse(Refused(WriteRefusal::LEADS_OUT));
+    }
+    ExistingFile existing;
+    existing.id = IdOf(file.get());
+    existing.regular = true;
+    existing.shortNameOf = Utf8FromWide(longName);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(file.get(), &info) == 0) {
+      const DWORD error = ::GetLastError();
+      // Even what cannot be examined further may be known to be the pack.
+      if (JudgeExisting(existing, rules.keep) == WriteRefusal::IS_THE_PACK) {
+        return refuse(Refused(WriteRefusal::IS_THE_PACK));
+      }
+      return refuse(Unopened(SystemReason(error), false));
+    }
+    existing.links = info.nNumberOfLinks;
+    // Windows refuses to open a read-only file for writing; Wine, run by root, opens it all the
+    // same.
+    existing.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    if (const WriteRefusal refusal = JudgeExisting(existing, rules.keep);
+        refusal != WriteRefusal::NONE) {
+      OpenedFile refused = Refused(refusal);
+      // Named, so that the file it would have written over is told by its own name.
+      if (refusal == WriteRefusal::SHORT_NAME) refused.reason += ": " + existing.shortNameOf;
+      return refuse(std::move(refused));
+    }
+    if (::SetEndOfFile(file.get()) == 0)
+      return refuse(Unopened(SystemReason(::GetLastError()), false));
     // As the system's own extraction does it: a file system without streams gets none.
     if (!rules.zoneMark.empty()) MarkZone(file.get(), rules.zoneMark);
-    return {std::make_unique<WindowsOutputFile>(file.release()), {}};
+    return {std::make_unique<WindowsOutputFile>(std::move(file)), {}};
   }
 
   std::wstring path_;      // the chosen folder, in the \\?\ form
@@ -331,16 +328,19 @@ class WindowsOutputFolder final : public OutputFolder {
 
 }  // namespace
 
-std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path) {
+OpenedFolder OpenOutputFolder(const std::string& path) {
   std::wstring longPath = LongPathOf(path);
-  if (longPath.empty()) return nullptr;
+  if (longPath.empty()) return {nullptr, SystemReason(::GetLastError())};
   Handle folder = OpenChosenFolder(longPath);
-  if (!folder || !IsFolder(folder.get())) return nullptr;
+  if (!folder) return {nullptr, SystemReason(::GetLastError())};
+  if (!IsFolder(folder.get())) return {nullptr, SystemReason(ERROR_DIRECTORY)};
   std::wstring resolvedName = ResolvedName(folder.get());
+  if (resolvedName.empty()) return {nullptr, SystemReason(ERROR_CANT_RESOLVE_FILENAME)};
   const std::optional<FileId> id = IdOf(folder.get());
-  if (resolvedName.empty() || !id) return nullptr;
-  return std::make_unique<WindowsOutputFolder>(std::move(longPath), std::move(folder),
-                                               std::move(resolvedName), *id);
+  if (!id) return {nullptr, SystemReason(::GetLastError())};
+  return {std::make_unique<WindowsOutputFolder>(std::move(longPath), std::move(folder),
+                                                std::move(resolvedName), *id),
+          {}};
 }
 
 }  // namespace unzrp

@@ -8,9 +8,11 @@
 
 #include "platform/files/file_facts.h"
 #include "platform/files/file_id_windows.h"
+#include "platform/files/handle_windows.h"
 #include "platform/files/output_file_windows.h"
 #include "platform/files/path_rules_windows.h"
 #include "platform/files/replacing_file.h"
+#include "platform/files/system_reason_windows.h"
 #include "platform/files/temporary_name.h"
 #include "platform/files/zone_mark_windows.h"
 #include "platform/text/wide_text_windows.h"
@@ -20,20 +22,6 @@ namespace {
 
 constexpr DWORD READ_BYTES = DWORD{1} << 17;
 constexpr int NAME_ATTEMPTS = 100;
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // Whether the open file is still the regular file the walk examined.
 bool IsExamined(HANDLE file, const FileFacts& examined) {
@@ -65,13 +53,13 @@ constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // The file `target` leads to through links and junctions, by the system's own resolution: the
 // final path of a handle opened on it; `target` itself when nothing is there to open.
 std::wstring FinalPathOf(const std::wstring& target) {
-  const Handle file(::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr,
-                                  OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                  nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE) return target;
+  const Handle file = OwnHandle(
+      ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
+                    SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+  if (!file) return target;
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD n = ::GetFinalPathNameByHandleW(file.Get(), path.data(),
+    const DWORD n = ::GetFinalPathNameByHandleW(file.get(), path.data(),
                                                 static_cast<DWORD>(path.size()), VOLUME_NAME_DOS);
     if (n == 0) return target;
     if (n < path.size()) {
@@ -95,52 +83,58 @@ bool VolumeKeeps(HANDLE file, DWORD flag) {
 // keeps the zone it came from and who may use it: the Zone.Identifier stream (a mark that cannot
 // be read whole becomes the internet zone's), the DACL with whether it inherits from the folder,
 // and the attributes of KEPT_ATTRIBUTES. Nothing else: no other stream, and not the owner, the
-// group or the SACL, which only an administrator may set. False when one of them cannot be given
-// though the file system keeps it.
-bool TakeOver(const std::wstring& target, HANDLE file) {
-  const Handle earlier(::CreateFileW(target.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, SHARE_ALL,
-                                     nullptr, OPEN_EXISTING,
-                                     SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
-  if (earlier.Get() == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+// group or the SACL, which only an administrator may set. The error when one of them cannot be
+// given though the file system keeps it; ERROR_SUCCESS when all are, or there is no target.
+DWORD TakeOver(const std::wstring& target, HANDLE file) {
+  const Handle earlier = OwnHandle(
+      ::CreateFileW(target.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr,
+                    OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+  if (!earlier) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+  }
 
-  const std::string mark = ZoneMarkToGive(FindZoneMarkOf(earlier.Get()), std::nullopt);
-  if (!mark.empty() && !MarkZone(file, mark)) return false;
+  const std::string mark = ZoneMarkToGive(FindZoneMarkOf(earlier.get()), std::nullopt);
+  if (!mark.empty() && !MarkZone(file, mark)) return ERROR_WRITE_FAULT;
 
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (::GetSecurityInfo(earlier.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                        &dacl, nullptr, &descriptor) == ERROR_SUCCESS) {
+  DWORD error = ::GetSecurityInfo(earlier.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, &dacl, nullptr, &descriptor);
+  if (error == ERROR_SUCCESS) {
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     ::GetSecurityDescriptorControl(descriptor, &control, &revision);
     const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0
                                                  ? PROTECTED_DACL_SECURITY_INFORMATION
                                                  : UNPROTECTED_DACL_SECURITY_INFORMATION;
-    const DWORD set =
-        ::SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheritance, nullptr,
-                          nullptr, dacl, nullptr);
+    error = ::SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheritance,
+                              nullptr, nullptr, dacl, nullptr);
     ::LocalFree(descriptor);
-    if (set != ERROR_SUCCESS && VolumeKeeps(file, FILE_PERSISTENT_ACLS)) return false;
-  } else if (VolumeKeeps(file, FILE_PERSISTENT_ACLS)) {
-    return false;
   }
+  if (error != ERROR_SUCCESS && VolumeKeeps(file, FILE_PERSISTENT_ACLS)) return error;
 
   BY_HANDLE_FILE_INFORMATION facts{};
-  if (::GetFileInformationByHandle(earlier.Get(), &facts) == 0) return false;
+  if (::GetFileInformationByHandle(earlier.get(), &facts) == 0) return ::GetLastError();
   const DWORD kept = facts.dwFileAttributes & KEPT_ATTRIBUTES;
-  if (kept == 0) return true;
+  if (kept == 0) return ERROR_SUCCESS;
   FILE_BASIC_INFO basic{};
-  if (::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) == 0) return false;
+  if (::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) == 0) {
+    return ::GetLastError();
+  }
   basic.FileAttributes |= kept;
-  return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+  if (::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) == 0) {
+    return ::GetLastError();
+  }
+  return ERROR_SUCCESS;
 }
 
 class WindowsReplacingFile final : public ReplacingFile {
  public:
-  WindowsReplacingFile(HANDLE file, bool marked, std::wstring temporary, std::wstring target)
-      : file_(file),
+  WindowsReplacingFile(Handle file, bool marked, std::wstring temporary, std::wstring target)
+      : file_(file.get()),
         marked_(marked),
-        output_(std::make_unique<WindowsOutputFile>(file)),
+        output_(std::make_unique<WindowsOutputFile>(std::move(file))),
         temporary_(std::move(temporary)),
         target_(std::move(target)) {}
   ~WindowsReplacingFile() override {
@@ -152,29 +146,29 @@ class WindowsReplacingFile final : public ReplacingFile {
 
   OutputStream& Output() override { return *output_; }
 
-  Appended AppendFile(const std::string& path, const FileFacts& examined,
-                      const std::function<void(std::int64_t)>& copied) override {
+  AppendResult AppendFile(const std::string& path, const FileFacts& examined,
+                          const std::function<void(std::int64_t)>& copied) override {
     const std::wstring longPath = LongPathOf(path);
-    if (longPath.empty()) return Appended::NOT_OPENED;
-    const Handle input(::CreateFileW(longPath.c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (input.Get() == INVALID_HANDLE_VALUE) return Appended::NOT_OPENED;
-    if (!IsExamined(input.Get(), examined)) return Appended::CHANGED;
+    if (longPath.empty()) return {Appended::NOT_OPENED, SystemReason(::GetLastError())};
+    const Handle input =
+        OwnHandle(::CreateFileW(longPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!input) return {Appended::NOT_OPENED, SystemReason(::GetLastError())};
+    if (!IsExamined(input.get(), examined)) return {Appended::CHANGED};
     std::vector<std::byte> buffer(READ_BYTES);
     for (std::int64_t remaining = examined.size; remaining > 0;) {
       const auto want = static_cast<DWORD>(std::min(remaining, std::int64_t{READ_BYTES}));
       DWORD got = 0;
-      if (::ReadFile(input.Get(), buffer.data(), want, &got, nullptr) == 0) {
-        throw StreamError(READ_ERROR_MESSAGE);
+      if (::ReadFile(input.get(), buffer.data(), want, &got, nullptr) == 0) {
+        throw StreamError(StreamFailure::READ, SystemReason(::GetLastError()));
       }
-      if (got == 0) return Appended::CHANGED;  // it ends early: cut while it was read
+      if (got == 0) return {Appended::CHANGED};  // it ends early: cut while it was read
       output_->WriteBytes(buffer.data(), got);
       remaining -= got;
       copied(got);
     }
     // Grown while it was read, the file is not what the pack's header says it is.
-    return IsExamined(input.Get(), examined) ? Appended::WHOLE : Appended::CHANGED;
+    return {IsExamined(input.get(), examined) ? Appended::WHOLE : Appended::CHANGED};
   }
 
   bool Replace() override {
@@ -187,11 +181,15 @@ class WindowsReplacingFile final : public ReplacingFile {
     }
     // Renamed with the handle still open (it lets others delete, and so rename): the file is
     // without its mark only between these two calls.
-    if (!TakeOver(target_, file_)) throw StreamError(WRITE_ERROR_MESSAGE);
-    if (marked_ && !MarkForDeletion(file_, false)) throw StreamError(WRITE_ERROR_MESSAGE);
+    if (const DWORD error = TakeOver(target_, file_); error != ERROR_SUCCESS) {
+      throw StreamError(StreamFailure::WRITE, SystemReason(error));
+    }
+    if (marked_ && !MarkForDeletion(file_, false)) {
+      throw StreamError(StreamFailure::WRITE, SystemReason(::GetLastError()));
+    }
     marked_ = false;
     if (::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
-      throw StreamError(WRITE_ERROR_MESSAGE);
+      throw StreamError(StreamFailure::WRITE, SystemReason(::GetLastError()));
     }
     replaced_ = true;
     output_->Close();
@@ -199,7 +197,7 @@ class WindowsReplacingFile final : public ReplacingFile {
   }
 
  private:
-  HANDLE file_;  // Output()'s, which closes it
+  HANDLE file_;  // Output()'s, which owns it
   bool marked_;
   std::unique_ptr<WindowsOutputFile> output_;
   std::wstring temporary_;
@@ -217,7 +215,7 @@ OpenedReplacement OpenReplacingFile(const std::string& path, TemporaryFile /*tem
   const std::wstring target = given.empty() ? given : FinalPathOf(given);
   const std::size_t separator = target.rfind(L'\\');
   if (target.empty() || separator == std::wstring::npos || separator + 1 == target.size()) {
-    return {nullptr, target.empty() ? LastErrorText() : "is not a file's path"};
+    return {nullptr, target.empty() ? SystemReason(::GetLastError()) : "is not a file's path"};
   }
   const std::wstring folder = target.substr(0, separator + 1);
   const std::string name = Utf8FromWide(std::wstring_view(target).substr(separator + 1));
@@ -227,17 +225,19 @@ OpenedReplacement OpenReplacingFile(const std::string& path, TemporaryFile /*tem
     const std::wstring temporary = folder + WideFromUtf8(TemporaryName(name, random()));
     // DELETE: to mark it, and to rename it; WRITE_DAC: to give it the earlier file's DACL;
     // FILE_SHARE_DELETE: so that the rename may open it.
-    const HANDLE file =
-        ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, FILE_SHARE_DELETE,
-                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    Handle file = OwnHandle(::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC,
+                                          FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) {
       // Without the mark (a file system that cannot), the file is still deleted on a failure.
-      const bool marked = MarkForDeletion(file, true);
-      return {std::make_unique<WindowsReplacingFile>(file, marked, temporary, target), ""};
+      const bool marked = MarkForDeletion(file.get(), true);
+      return {std::make_unique<WindowsReplacingFile>(std::move(file), marked, temporary, target),
+              ""};
     }
-    if (::GetLastError() != ERROR_FILE_EXISTS) break;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS) return {nullptr, SystemReason(error)};
   }
-  return {nullptr, LastErrorText()};
+  return {nullptr, SystemReason(ERROR_FILE_EXISTS)};
 }
 
 }  // namespace unzrp

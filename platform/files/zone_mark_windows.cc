@@ -55,10 +55,11 @@ FoundZoneMark ReadWhole(const Handle& stream) {
 
 FoundZoneMark FindZoneMark(const std::wstring& longPath) {
   const std::wstring path = longPath + std::wstring(STREAM);
-  const HANDLE opened = ::CreateFileW(path.c_str(), GENERIC_READ, SHARING, nullptr, OPEN_EXISTING,
-                                      SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return NotOpened(::GetLastError());
-  return ReadWhole(Handle(opened));
+  const Handle stream =
+      OwnHandle(::CreateFileW(path.c_str(), GENERIC_READ, SHARING, nullptr, OPEN_EXISTING,
+                              SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+  if (!stream) return NotOpened(::GetLastError());
+  return ReadWhole(stream);
 }
 
 FoundZoneMark FindZoneMarkOf(HANDLE file) {

@@ -3,6 +3,7 @@
 #include <aclapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -79,12 +80,43 @@ bool VolumeKeeps(HANDLE file, DWORD flag) {
          (flags & flag) != 0;
 }
 
+// An open file's DACL, and whether it is protected from what its folder passes on.
+struct Dacl {
+  explicit Dacl(HANDLE file)
+      : error(::GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                &dacl, nullptr, &descriptor)) {
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    isProtected = error == ERROR_SUCCESS &&
+                  ::GetSecurityDescriptorControl(descriptor, &control, &revision) != 0 &&
+                  (control & SE_DACL_PROTECTED) != 0;
+  }
+  ~Dacl() { ::LocalFree(descriptor); }
+  Dacl(const Dacl&) = delete;
+  Dacl& operator=(const Dacl&) = delete;
+
+  // The same entries in the same order, with the same protection: nothing to give.
+  bool SameAs(const Dacl& other) const {
+    if (error != ERROR_SUCCESS || isProtected != other.isProtected) return false;
+    if (dacl == nullptr || other.dacl == nullptr) return dacl == other.dacl;
+    return dacl->AclSize == other.dacl->AclSize &&
+           std::memcmp(dacl, other.dacl, dacl->AclSize) == 0;
+  }
+
+  PACL dacl = nullptr;  // within `descriptor`; null for a DACL that lets everyone in
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD error;
+  bool isProtected = false;
+};
+
 // Gives the new file `file` what it takes over from the file `target` it replaces, so that it
 // keeps the zone it came from and who may use it: the Zone.Identifier stream (a mark that cannot
 // be read whole becomes the internet zone's), the DACL with whether it inherits from the folder,
-// and the attributes of KEPT_ATTRIBUTES. Nothing else: no other stream, and not the owner, the
-// group or the SACL, which only an administrator may set. The error when one of them cannot be
-// given though the file system keeps it; ERROR_SUCCESS when all are, or there is no target.
+// and the attributes of KEPT_ATTRIBUTES. A DACL that the new file already has, from the folder,
+// is not given again (Wine would turn it into other permission bits). Nothing else: no other
+// stream, and not the owner, the group or the SACL, which only an administrator may set. The error
+// when one of them cannot be given though the file system keeps it; ERROR_SUCCESS when all are, or
+// there is no target.
 DWORD TakeOver(const std::wstring& target, HANDLE file) {
   const Handle earlier = OwnHandle(
       ::CreateFileW(target.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr,
@@ -97,22 +129,18 @@ DWORD TakeOver(const std::wstring& target, HANDLE file) {
   const std::string mark = ZoneMarkToGive(FindZoneMarkOf(earlier.get()), std::nullopt);
   if (!mark.empty() && !MarkZone(file, mark)) return ERROR_WRITE_FAULT;
 
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  DWORD error = ::GetSecurityInfo(earlier.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                  nullptr, &dacl, nullptr, &descriptor);
-  if (error == ERROR_SUCCESS) {
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
-    const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0
+  const Dacl old(earlier.get());
+  if (old.error == ERROR_SUCCESS && !Dacl(file).SameAs(old)) {
+    const SECURITY_INFORMATION inheritance = old.isProtected
                                                  ? PROTECTED_DACL_SECURITY_INFORMATION
                                                  : UNPROTECTED_DACL_SECURITY_INFORMATION;
-    error = ::SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheritance,
-                              nullptr, nullptr, dacl, nullptr);
-    ::LocalFree(descriptor);
+    const DWORD error =
+        ::SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheritance, nullptr,
+                          nullptr, old.dacl, nullptr);
+    if (error != ERROR_SUCCESS && VolumeKeeps(file, FILE_PERSISTENT_ACLS)) return error;
+  } else if (old.error != ERROR_SUCCESS && VolumeKeeps(file, FILE_PERSISTENT_ACLS)) {
+    return old.error;
   }
-  if (error != ERROR_SUCCESS && VolumeKeeps(file, FILE_PERSISTENT_ACLS)) return error;
 
   BY_HANDLE_FILE_INFORMATION facts{};
   if (::GetFileInformationByHandle(earlier.get(), &facts) == 0) return ::GetLastError();

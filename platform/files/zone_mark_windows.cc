@@ -83,6 +83,14 @@ std::string ZoneMarkToGive(const FoundZoneMark& found, std::optional<DWORD> path
 }
 
 std::optional<DWORD> ZoneOfPath(const std::wstring& longPath) {
+  // A path on a drive of this machine is in its own zone, whatever the zones say of the web:
+  // only a share (UNC, or a drive mapped to one) is asked about, as the zones' library is slow
+  // to load.
+  const std::wstring plain = PlainPathOf(longPath);
+  if (plain.size() >= 3 && plain[1] == L':' && plain[2] == L'\\' &&
+      ::GetDriveTypeW(plain.substr(0, 3).c_str()) != DRIVE_REMOTE) {
+    return LOCAL_MACHINE_ZONE;
+  }
   // urlmon.dll is no DLL Windows always takes from System32: it is loaded from there by name.
   HMODULE urlmon = ::LoadLibraryExW(L"urlmon.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (urlmon == nullptr) return std::nullopt;
@@ -93,8 +101,7 @@ std::optional<DWORD> ZoneOfPath(const std::wstring& longPath) {
   IInternetSecurityManager* manager = nullptr;
   if (create != nullptr && SUCCEEDED(create(nullptr, &manager, 0)) && manager != nullptr) {
     DWORD found = 0;
-    if (SUCCEEDED(manager->MapUrlToZone(PlainPathOf(longPath).c_str(), &found,
-                                        MUTZ_ISFILE | MUTZ_DONT_UNESCAPE))) {
+    if (SUCCEEDED(manager->MapUrlToZone(plain.c_str(), &found, MUTZ_ISFILE | MUTZ_DONT_UNESCAPE))) {
       zone = found;
     }
     manager->Release();

@@ -15,8 +15,9 @@
 namespace unzrp {
 
 constexpr DWORD ZONE_MARK_BYTES = 1 << 16;
-constexpr DWORD INTERNET_ZONE = 3;    // URLZONE_INTERNET
-constexpr DWORD RESTRICTED_ZONE = 4;  // URLZONE_UNTRUSTED
+constexpr DWORD LOCAL_MACHINE_ZONE = 0;  // URLZONE_LOCAL_MACHINE
+constexpr DWORD INTERNET_ZONE = 3;       // URLZONE_INTERNET
+constexpr DWORD RESTRICTED_ZONE = 4;     // URLZONE_UNTRUSTED
 
 // What a file's Zone.Identifier stream holds, as far as it can be read.
 struct FoundZoneMark {
@@ -42,7 +43,8 @@ FoundZoneMark FindZoneMarkOf(HANDLE file);
 // gives that zone's mark.
 std::string ZoneMarkToGive(const FoundZoneMark& found, std::optional<DWORD> pathZone);
 
-// The system's zone (MapUrlToZone) for the file at `longPath`; none when it cannot tell.
+// The system's zone (MapUrlToZone) for the file at `longPath`, which for a drive of this machine
+// (not one mapped to a share) is the machine's own; none when it cannot tell.
 std::optional<DWORD> ZoneOfPath(const std::wstring& longPath);
 
 // The mark for what is extracted from the pack at `longPath`: ZoneMarkToGive of its stream and

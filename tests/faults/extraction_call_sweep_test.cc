@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Extractors, ExtractionCallSweep,
                          ::testing::Values(Extractor{"Unzrp", false, false},
                                            Extractor{"ZrpExtract", true, false},
                                            Extractor{"ZrpExtractMakingFolders", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace unzrp::testing

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, FailureReason,
                              FailingCall{"CloseAfterAGoodWrite", "close", "", "made.zrp"},
                              // A folder among the inputs cannot be listed.
                              FailingCall{"FailedListing", "getdents64", "src/SND", "src/SND"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace unzrp::testing

@@ -326,7 +326,7 @@ TEST_P(PackWritingCallSweep, EachFailingCallLeavesTheOldPackAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, PackWritingCallSweep, ::testing::ValuesIn(PackWritings()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace unzrp::testing

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "extract/run_extraction.h"
+#include "extract/extract_entries.h"
 #include "extract/shown_text.h"
 #include "platform/files/output_folder.h"
 #include "zrp/commands.h"

@@ -3,7 +3,7 @@
 // far as the last selected entry.
 #include <vector>
 
-#include "extract/run_extraction.h"
+#include "extract/extract_entries.h"
 #include "platform/files/standard_output.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"

@@ -96,7 +96,8 @@ void AppendUtf8(std::string& text, char32_t point) {
   }
   const int length = point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
   constexpr std::array<std::uint8_t, 5> LEAD{0, 0, 0xC0, 0xE0, 0xF0};
-  text += static_cast<char>(LEAD.at(length) | (point >> (6 * (length - 1))));
+  text +=
+      static_cast<char>(LEAD.at(static_cast<std::size_t>(length)) | (point >> (6 * (length - 1))));
   for (int k = length - 2; k >= 0; --k) {
     text += static_cast<char>(0x80U | ((point >> (6 * k)) & 0x3FU));
   }

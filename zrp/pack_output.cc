@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "extract/run_extraction.h"
 #include "pack/pack_writer.h"
+#include "pack/stream.h"
 #include "platform/files/replacing_file.h"
 #include "zrp/messages.h"
 #include "zrp/progress.h"

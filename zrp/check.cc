@@ -4,7 +4,7 @@
 #include <map>
 
 #include "extract/entry_verdict.h"
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/pack_input.h"

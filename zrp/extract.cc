@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "extract/extract_entries.h"
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
 #include "platform/files/output_folder.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"

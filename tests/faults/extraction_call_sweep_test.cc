@@ -286,12 +286,7 @@ std::vector<std::string> Check(const Extractor& extractor, const SweptRun& swept
 
 class ExtractionCallSweep : public ::testing::TestWithParam<Extractor> {
  protected:
-  void SetUp() override {
-    if (const std::string why = StraceUnavailable(); !why.empty()) {
-      if (NeverSkipped()) FAIL() << why << " (the sweeps are never skipped in CI)";
-      GTEST_SKIP() << why;
-    }
-  }
+  void SetUp() override { RequireStrace(); }
 };
 
 TEST_P(ExtractionCallSweep, EachFailingCallEndsTheRunAsItMust) {

@@ -30,12 +30,7 @@ constexpr const char* WORDS = "Disk quota exceeded";
 
 class FailureReason : public ::testing::TestWithParam<FailingCall> {
  protected:
-  void SetUp() override {
-    if (const std::string why = StraceUnavailable(); !why.empty()) {
-      if (NeverSkipped()) FAIL() << why << " (the sweeps are never skipped in CI)";
-      GTEST_SKIP() << why;
-    }
-  }
+  void SetUp() override { RequireStrace(); }
 };
 
 TEST_P(FailureReason, ReachesTheMessage) {

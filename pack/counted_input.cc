@@ -11,7 +11,7 @@ constexpr std::int64_t SLICE_BYTES = COPY_CHUNK_BYTES * 1024;  // 4 MiB
 
 void CopyCounted(InputStream& input, OutputStream& output, std::int64_t size,
                  ReadCounter& counter) {
-  InPieces(size, SLICE_BYTES, [&](std::int64_t n) {
+  InPieces<SLICE_BYTES>(size, [&](std::int64_t n) {
     input.CopyTo(output, n);
     counter.Count(n);
   });

@@ -16,7 +16,7 @@ void InputStream::ReadBytes(std::byte* buffer, std::int64_t n) {
 
 void InputStream::CopyTo(OutputStream& output, std::int64_t size) {
   std::array<std::byte, COPY_CHUNK_BYTES> chunk;  // always filled before it is written
-  InPieces(size, COPY_CHUNK_BYTES, [&](std::int64_t n) {
+  InPieces<COPY_CHUNK_BYTES>(size, [&](std::int64_t n) {
     ReadBytes(chunk.data(), n);
     output.WriteBytes(chunk.data(), n);
   });
@@ -24,7 +24,7 @@ void InputStream::CopyTo(OutputStream& output, std::int64_t size) {
 
 void PassOverEntry(InputStream& input, std::int64_t size) {
   std::array<std::byte, COPY_CHUNK_BYTES> chunk;  // always filled before it is dropped
-  InPieces(size, COPY_CHUNK_BYTES, [&](std::int64_t n) { input.ReadBytes(chunk.data(), n); });
+  InPieces<COPY_CHUNK_BYTES>(size, [&](std::int64_t n) { input.ReadBytes(chunk.data(), n); });
 }
 
 std::uint16_t InputStream::ReadShort() {

@@ -83,12 +83,12 @@ class InputStream {
   virtual void CopyTo(OutputStream& output, std::int64_t size);
 };
 
-// Calls step(n) for each piece of the next `size` bytes, in order, every piece `piece` bytes but
+// Calls step(n) for each piece of the next `size` bytes, in order, every piece PIECE bytes but
 // the last, which may be shorter; size <= 0 has none.
-template <typename Step>
-void InPieces(std::int64_t size, std::int64_t piece, Step&& step) {
+template <std::int64_t PIECE, typename Step>
+void InPieces(std::int64_t size, Step&& step) {
   for (std::int64_t remaining = size; remaining > 0;) {
-    const std::int64_t n = std::min(remaining, piece);
+    const std::int64_t n = std::min(remaining, PIECE);
     step(n);
     remaining -= n;
   }

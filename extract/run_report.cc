@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "extract/entry_verdict.h"
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
 
 namespace unzrp {
 namespace {

@@ -5,30 +5,25 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/files/file_facts.h"
 #include "zrp/commands.h"
 #include "zrp/inputs.h"
 #include "zrp/messages.h"
 #include "zrp/pack_output.h"
+#include "zrp/rewrite.h"
 
 namespace unzrp::zrp {
 
 int Create(const CreateOptions& options) {
+  const std::optional<LockedPack> lock = LockToRewrite(options.pack);
+  if (!lock) return EXIT_FAILED;
   std::optional<FileId> packId;
-  if (const std::optional<FileFacts> existing = ExamineFile(options.pack)) {
-    if (existing->kind == FileKind::FOLDER) {
-      Complain(options.pack, "is a folder");
-      return EXIT_FAILED;
-    }
-    packId = existing->id;
-  }
+  if (lock->look == PackLook::LOCKED) packId = lock->id;
   const std::optional<std::vector<Input>> inputs =
       GatherInputs(options.folder, options.paths, packId);
   if (!inputs) return EXIT_FAILED;
   if (inputs->size() > SIZE_SLOTS) {
-    Complain(options.pack, "the inputs are " + std::to_string(inputs->size()) +
-                               " files, more than the " + std::to_string(SIZE_SLOTS) +
-                               " a pack holds");
+    Complain(options.pack,
+             "the inputs are more than the " + std::to_string(SIZE_SLOTS) + " files a pack holds");
     return EXIT_FAILED;
   }
   std::vector<OutputEntry> entries;

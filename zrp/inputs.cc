@@ -51,6 +51,7 @@ class Gathering {
         pack_(pack) {}
 
   void AddArgument(const std::string& argument) {
+    if (Full()) return;
     if (argument.empty()) {
       Refuse(Quoted(argument), "an empty PATH names no file");
       return;
@@ -90,6 +91,8 @@ class Gathering {
   }
 
   bool Refused() const { return refused_; }
+  // One file more than a pack holds is enough to know it cannot be written: the walk stops.
+  bool Full() const { return inputs_.size() > SIZE_SLOTS; }
   std::vector<Input>& Inputs() { return inputs_; }
 
  private:
@@ -165,6 +168,7 @@ class Gathering {
     std::sort(names->begin(), names->end(),
               [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
     for (const ListedName& listed : *names) {
+      if (Full()) return;
       // Windows reads some names as another file's ("... " as the folder itself, "a." as "a"):
       // refused before the system is asked about them.
       if (const std::string refusal = ComponentRefusal(listed.name); !refusal.empty()) {

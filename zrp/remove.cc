@@ -9,7 +9,9 @@
 namespace unzrp::zrp {
 
 int Remove(const RemoveOptions& options) {
-  std::optional<PackInput> pack = OpenPackToRewrite(options.pack);
+  const std::optional<LockedPack> lock = LockToRewrite(options.pack);
+  if (!lock) return EXIT_FAILED;
+  std::optional<PackInput> pack = OpenPackToRewrite(options.pack, *lock);
   if (!pack) return EXIT_FAILED;
   const PackHeader& header = pack->header;
   NameSelection selection(options.names);

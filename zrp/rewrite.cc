@@ -23,11 +23,32 @@ std::string FinalTarget(const std::string& path) {
 
 }  // namespace
 
-std::optional<PackInput> OpenPackToRewrite(const std::string& path) {
+std::optional<LockedPack> LockToRewrite(const std::string& path) {
+  LockedPack locked = LockPackToRewrite(
+      path, [&] { Complain(path, "another zrp is rewriting it: waiting until it is done"); });
+  switch (locked.look) {
+    case PackLook::LOCKED:
+    case PackLook::ABSENT:
+      return locked;
+    case PackLook::FOLDER:
+      Complain(path, "is a folder");
+      return std::nullopt;
+    case PackLook::NOT_REGULAR:
+      Complain(path, "is not a regular file");
+      return std::nullopt;
+    case PackLook::FAILED:
+      break;
+  }
+  Complain(path, locked.reason);
+  return std::nullopt;
+}
+
+std::optional<PackInput> OpenPackToRewrite(const std::string& path, const LockedPack& lock) {
   std::optional<PackInput> pack = OpenPack(path);
   if (!pack) return std::nullopt;
-  if (!pack->fileSize) {
-    Complain(path, "is not a regular file, which a pack must be to be rewritten");
+  // Only another program than zrp, which takes no lock, renames a file there meanwhile.
+  if (lock.look != PackLook::LOCKED || !pack->fileSize || pack->file->Id() != lock.id) {
+    Complain(path, "was replaced while it was opened");
     return std::nullopt;
   }
   const PackHeader& header = pack->header;

@@ -9,14 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/rewrite_lock.h"
 #include "zrp/pack_input.h"
 #include "zrp/pack_output.h"
 
 namespace unzrp::zrp {
 
-// The pack, opened to be rewritten; none, with the reason told, when it is no pack, not a
-// regular file, or cut short.
-std::optional<PackInput> OpenPackToRewrite(const std::string& path);
+// PACK locked for the whole of a rewrite by create, update or remove (look LOCKED), or known to
+// be absent (look ABSENT, which only create may write anew); none, with the reason told, when
+// PACK is there and cannot be rewritten: a folder, a FIFO or a device, or a path the system
+// refuses to follow.
+std::optional<LockedPack> LockToRewrite(const std::string& path);
+
+// The pack `lock` holds, opened to be rewritten; none, with the reason told, when it is absent, no
+// pack, or cut short.
+std::optional<PackInput> OpenPackToRewrite(const std::string& path, const LockedPack& lock);
 
 // Entry j of the pack, kept with its name, its size and its data.
 OutputEntry KeptEntry(const PackHeader& header, std::size_t j);

@@ -13,7 +13,9 @@
 namespace unzrp::zrp {
 
 int Update(const UpdateOptions& options) {
-  std::optional<PackInput> pack = OpenPackToRewrite(options.pack);
+  const std::optional<LockedPack> lock = LockToRewrite(options.pack);
+  if (!lock) return EXIT_FAILED;
+  std::optional<PackInput> pack = OpenPackToRewrite(options.pack, *lock);
   if (!pack) return EXIT_FAILED;
   const PackHeader& header = pack->header;
   const std::optional<std::vector<Input>> inputs =
@@ -42,9 +44,12 @@ int Update(const UpdateOptions& options) {
     }
   }
   if (entries.size() > SIZE_SLOTS) {
-    Complain(options.pack, "it would hold " + std::to_string(entries.size()) +
-                               " entries, more than the " + std::to_string(SIZE_SLOTS) +
-                               " a pack holds");
+    const std::string most = std::to_string(SIZE_SLOTS);
+    // The walk stops past SIZE_SLOTS inputs: then only that much is known.
+    Complain(options.pack, inputs->size() > SIZE_SLOTS
+                               ? "it would hold more than the " + most + " entries a pack holds"
+                               : "it would hold " + std::to_string(entries.size()) +
+                                     " entries, more than the " + most + " a pack holds");
     return EXIT_FAILED;
   }
   return RewritePack(options.pack, std::move(*pack), entries);

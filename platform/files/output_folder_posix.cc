@@ -5,12 +5,16 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/files/kernel_file_system_posix.h"
 #include "platform/files/open_beneath_posix.h"
 #include "platform/files/output_file_posix.h"
 #include "platform/files/output_folder.h"
 
 namespace unzrp {
 namespace {
+
+constexpr const char* KERNEL_FILE_REFUSAL =
+    "is on one of the kernel's own file systems (procfs, sysfs or the like), never written";
 
 OpenedFile Failure(int error) {
   if (error == EXDEV) return {nullptr, "leads out of the folder"};
@@ -48,7 +52,14 @@ class PosixOutputFolder final : public OutputFolder {
     // elsewhere). Looking first and creating after would leave that moment open. A new file is
     // nobody else's and not the pack, so there is nothing to examine.
     const int created = beneath_.Open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (created >= 0) return {std::make_unique<PosixOutputFile>(created), {}};
+    if (created >= 0) {
+      // A kernel file system that lets a file be made (efivarfs) acts on its first write.
+      Descriptor made(created);
+      const FileSystemAnswer answer = OnKernelFileSystem(created);
+      if (answer.error != 0) return Failure(answer.error);
+      if (answer.kernel) return {nullptr, KERNEL_FILE_REFUSAL};
+      return {std::make_unique<PosixOutputFile>(made.Release()), {}};
+    }
     if (errno != EEXIST) return Failure(errno);
     return OpenExisting(path, rules);
   }
@@ -89,23 +100,27 @@ class PosixOutputFolder final : public OutputFolder {
   }
 
   // The opened file, which `st` describes, made ready to be written: refused as Refusal says, or
-  // stripped of its privileges, cut to zero length and made blocking again.
+  // made blocking again, stripped of its privileges and cut to zero length, in that order, so
+  // that a file is cut only once nothing else can fail.
   static OpenedFile Prepared(Descriptor& opened, const struct stat& st, const WriteRules& rules) {
     if (std::string refusal = Refusal(st, rules); !refusal.empty()) {
       return {nullptr, std::move(refusal)};
     }
+    const int fd = opened.Get();
+    // Judged on the file opened, whatever mount the path went through.
+    if (const FileSystemAnswer answer = OnKernelFileSystem(fd);
+        answer.error != 0 || answer.kernel) {
+      return answer.error != 0 ? Failure(answer.error) : OpenedFile{nullptr, KERNEL_FILE_REFUSAL};
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Failure(errno);
     // Root keeps these bits when it writes a file: cleared first, a set-user-ID program never
     // runs with the pack's bytes, not even those written before a failure.
     constexpr mode_t PRIVILEGES = S_ISUID | S_ISGID;
-    if ((st.st_mode & PRIVILEGES) != 0 &&
-        ::fchmod(opened.Get(), st.st_mode & 07777 & ~PRIVILEGES) != 0) {
+    if ((st.st_mode & PRIVILEGES) != 0 && ::fchmod(fd, st.st_mode & 07777 & ~PRIVILEGES) != 0) {
       return Failure(errno);
     }
-    const int fd = opened.Get();
-    if ((st.st_size != 0 && ::ftruncate(fd, 0) != 0) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-      return Failure(errno);
-    }
+    if (st.st_size != 0 && ::ftruncate(fd, 0) != 0) return Failure(errno);
     return {std::make_unique<PosixOutputFile>(opened.Release()), {}};
   }
 

@@ -185,7 +185,8 @@ class PosixReplacingFile final : public ReplacingFile {
     const Descriptor input(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (input.Fd() < 0) return Appended::NOT_OPENED;
     if (!IsExamined(input.Fd(), examined)) return Appended::CHANGED;
-    if (::fcntl(input.Fd(), F_SETFL, ::fcntl(input.Fd(), F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int flags = ::fcntl(input.Fd(), F_GETFL);
+    if (flags == -1 || ::fcntl(input.Fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
       return Appended::NOT_OPENED;
     }
     for (std::int64_t remaining = examined.size; remaining > 0;) {

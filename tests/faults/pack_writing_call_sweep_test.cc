@@ -63,13 +63,14 @@ constexpr fs::perms OLD_PACK_BITS =
 
 std::vector<PackWriting> PackWritings() {
   const std::vector<std::string> everyCall = {
-      "openat", "read",       "write",    "splice",   "pipe2",     "fsync",  "fchmod",
-      "fchown", "linkat",     "rename",   "renameat", "renameat2", "unlink", "unlinkat",
-      "close",  "newfstatat", "readlink", "fcntl",    "getdents64"};
+      "openat", "read",       "write",    "splice",   "pipe2",      "fsync",  "fchmod",
+      "fchown", "linkat",     "rename",   "renameat", "renameat2",  "unlink", "unlinkat",
+      "close",  "newfstatat", "readlink", "fcntl",    "getdents64", "flock"};
   const std::vector<std::string> create = {"create", "-C", "SRC", "PACK", "."};
-  // zrp's fourth openat is its new pack's, unnamed: refused as a file system without unnamed
-  // files refuses it, it gives way to a named temporary file.
-  const Injection noUnnamedFile = {"openat", "4", "error=EOPNOTSUPP"};
+  // zrp's sixth openat is its new pack's (after the earlier pack's two for its lock), unnamed:
+  // refused as a file system without unnamed files refuses it, it gives way to a named temporary
+  // file.
+  const Injection noUnnamedFile = {"openat", "6", "error=EOPNOTSUPP"};
   return {
       {"CreateANewPack", create, false, everyCall, {}, {}},
       {"CreateOverAnOlderPack", create, true, everyCall, {}, {}},
@@ -93,7 +94,7 @@ std::vector<PackWriting> PackWritings() {
        true,
        {"close"},
        {},
-       {{"openat", "4..5", "error=EIO"}},
+       {{"openat", "6..7", "error=EIO"}},
        "error=EIO",
        true},
       // The named temporary file is removed after a failure (here the first input's read): that

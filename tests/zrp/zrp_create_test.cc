@@ -102,7 +102,7 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
          for (int i = 0; i < 129; ++i) WriteFile(src / std::to_string(i), "");
        },
        {"."},
-       "OLD.zrp: the inputs are 129 files, more than the 128 a pack holds"},
+       "OLD.zrp: the inputs are more than the 128 files a pack holds"},
       {"a name of 65 bytes",
        [](const fs::path& src) { WriteFile(src / std::string(65, 'N'), ""); },
        {"."},

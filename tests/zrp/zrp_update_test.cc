@@ -209,8 +209,7 @@ TEST_F(ZrpUpdate, RefusesAPackThatIsNotWhole) {
   piped.input = two.Bytes();
   const RunResult pipe = Zrp({"remove", "/dev/stdin", "A"}, piped);
   EXPECT_EQ(pipe.status, 2);
-  EXPECT_EQ(pipe.err,
-            "zrp: /dev/stdin: is not a regular file, which a pack must be to be rewritten\n");
+  EXPECT_EQ(pipe.err, "zrp: /dev/stdin: is not a regular file\n");
   EXPECT_EQ(NamesIn(root_.Path()), (std::vector<std::string>{"QUARN1.ZRP", "work"}));
 }
 

@@ -28,6 +28,16 @@ std::optional<LockedPack> LockToRewrite(const std::string& path) {
       path, [&] { Complain(path, "another zrp is rewriting it: waiting until it is done"); });
   switch (locked.look) {
     case PackLook::LOCKED:
+      // As extraction leaves such a file, a rewrite leaves such a pack.
+      if (locked.readOnly) {
+        Complain(path, "is read-only");
+        return std::nullopt;
+      }
+      if (locked.otherNames) {
+        Complain(path, "has other names; writing it would change them too");
+        return std::nullopt;
+      }
+      return locked;
     case PackLook::ABSENT:
       return locked;
     case PackLook::FOLDER:

@@ -37,7 +37,9 @@ struct LockedPack {
   PackLook look = PackLook::FAILED;
   std::unique_ptr<RewriteLock> lock;  // when LOCKED
   FileId id;                          // when LOCKED: the file locked, which the path leads to
-  std::string reason;                 // when FAILED: the system's words
+  bool readOnly = false;    // when LOCKED: no write permission at all (POSIX: no write bit)
+  bool otherNames = false;  // when LOCKED: other hard links lead to it
+  std::string reason;       // when FAILED: the system's words
 };
 
 // `waiting` is called once, before the rewrite waits for another that holds the lock.

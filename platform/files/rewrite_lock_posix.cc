@@ -24,8 +24,16 @@ FileId IdOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+LockedPack Looked(PackLook look) {
+  LockedPack looked;
+  looked.look = look;
+  return looked;
+}
+
 LockedPack Failure(int error) {
-  return {PackLook::FAILED, nullptr, {}, std::generic_category().message(error)};
+  LockedPack failed = Looked(PackLook::FAILED);
+  failed.reason = std::generic_category().message(error);
+  return failed;
 }
 
 // The file `found` (O_PATH) describes, opened for reading without waiting and without becoming
@@ -56,12 +64,12 @@ LockedPack LockPackToRewrite(const std::string& path, const std::function<void()
     const Descriptor found(::open(path.c_str(), O_PATH | O_CLOEXEC));
     struct stat st {};
     if (found.Get() < 0) {
-      if (errno == ENOENT) return {PackLook::ABSENT, nullptr, {}, {}};
+      if (errno == ENOENT) return Looked(PackLook::ABSENT);
       return Failure(errno);
     }
     if (::fstat(found.Get(), &st) != 0) return Failure(errno);
-    if (S_ISDIR(st.st_mode)) return {PackLook::FOLDER, nullptr, {}, {}};
-    if (!S_ISREG(st.st_mode)) return {PackLook::NOT_REGULAR, nullptr, {}, {}};
+    if (S_ISDIR(st.st_mode)) return Looked(PackLook::FOLDER);
+    if (!S_ISREG(st.st_mode)) return Looked(PackLook::NOT_REGULAR);
     Descriptor opened(ReopenForReading(found.Get(), path, st));
     if (opened.Get() < 0) {
       if (errno == EAGAIN) continue;
@@ -85,7 +93,12 @@ LockedPack LockPackToRewrite(const std::string& path, const std::function<void()
       return Failure(errno);
     }
     if (IdOf(now) == IdOf(st)) {
-      return {PackLook::LOCKED, std::make_unique<PosixRewriteLock>(opened.Release()), IdOf(st), {}};
+      LockedPack locked = Looked(PackLook::LOCKED);
+      locked.lock = std::make_unique<PosixRewriteLock>(opened.Release());
+      locked.id = IdOf(st);
+      locked.readOnly = (now.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+      locked.otherNames = now.st_nlink > 1;
+      return locked;
     }
   }
 }

@@ -26,7 +26,17 @@ class WindowsRewriteLock final : public RewriteLock {
   Handle file_;  // the lock goes with the handle
 };
 
-LockedPack Failure() { return {PackLook::FAILED, nullptr, {}, LastErrorText()}; }
+LockedPack Looked(PackLook look) {
+  LockedPack looked;
+  looked.look = look;
+  return looked;
+}
+
+LockedPack Failure() {
+  LockedPack failed = Looked(PackLook::FAILED);
+  failed.reason = LastErrorText();
+  return failed;
+}
 
 // Null when the call failed.
 Handle Held(HANDLE file) { return Handle(file == INVALID_HANDLE_VALUE ? nullptr : file); }
@@ -55,18 +65,18 @@ LockedPack LockPackToRewrite(const std::string& path, const std::function<void()
       const DWORD error = ::GetLastError();
       // A missing folder on the way is told when the new pack cannot be made there.
       if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-        return {PackLook::ABSENT, nullptr, {}, {}};
+        return Looked(PackLook::ABSENT);
       }
       return Failure();
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(found.get(), &info) == 0) return Failure();
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return {PackLook::FOLDER, nullptr, {}, {}};
+      return Looked(PackLook::FOLDER);
     }
     const std::optional<FileId> id =
         ::GetFileType(found.get()) == FILE_TYPE_DISK ? IdOf(found.get()) : std::nullopt;
-    if (!id) return {PackLook::NOT_REGULAR, nullptr, {}, {}};
+    if (!id) return Looked(PackLook::NOT_REGULAR);
     // The file examined itself, whatever has taken the name since.
     Handle opened = Held(::ReOpenFile(found.get(), GENERIC_READ, SHARING, 0));
     if (!opened) return Failure();
@@ -79,7 +89,12 @@ LockedPack LockPackToRewrite(const std::string& path, const std::function<void()
     // The rewrite that held the lock may have renamed its pack over the name meanwhile.
     const std::optional<FileFacts> now = ExamineFile(path);
     if (now && now->id == *id) {
-      return {PackLook::LOCKED, std::make_unique<WindowsRewriteLock>(std::move(opened)), *id, {}};
+      LockedPack locked = Looked(PackLook::LOCKED);
+      locked.lock = std::make_unique<WindowsRewriteLock>(std::move(opened));
+      locked.id = *id;
+      locked.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+      locked.otherNames = info.nNumberOfLinks > 1;
+      return locked;
     }
   }
 }

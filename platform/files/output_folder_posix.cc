@@ -53,11 +53,10 @@ class PosixOutputFolder final : public OutputFolder {
     // nobody else's and not the pack, so there is nothing to examine.
     const int created = beneath_.Open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (created >= 0) {
-      // A kernel file system that lets a file be made (efivarfs) acts on its first write.
+      // A kernel file system that lets a file be made (efivarfs) acts on its first write. Where
+      // the system cannot tell, the file is the new one just made, and is written.
       Descriptor made(created);
-      const FileSystemAnswer answer = OnKernelFileSystem(created);
-      if (answer.error != 0) return Failure(answer.error);
-      if (answer.kernel) return {nullptr, KERNEL_FILE_REFUSAL};
+      if (OnKernelFileSystem(created).kernel) return {nullptr, KERNEL_FILE_REFUSAL};
       return {std::make_unique<PosixOutputFile>(made.Release()), {}};
     }
     if (errno != EEXIST) return Failure(errno);

@@ -8,7 +8,9 @@
 // - On Windows the named temporary file is marked to be deleted when it is closed, by the system
 //   if the process is ended; the mark is cleared just before the rename.
 // A target that is a symbolic link stays one: the file it leads to is replaced. A replaced target
-// keeps its permission bits, and its group where the system allows it.
+// keeps its permission bits and its group where the system allows it; on POSIX systems also its
+// owner when root replaces it, and its access list and extended attributes
+// (platform/files/kept_attributes_posix.h).
 //
 // On POSIX systems SIGINT, SIGTERM and SIGHUP (those not ignored) wait while a ReplacingFile is
 // open: AppendFile and Replace see them and stop, and the signal takes effect, with its usual

@@ -11,7 +11,9 @@
 #include <random>
 
 #include "platform/files/file_facts.h"
+#include "platform/files/kept_attributes_posix.h"
 #include "platform/files/output_file_posix.h"
+#include "platform/files/reopen_posix.h"
 #include "platform/files/replacing_file.h"
 #include "platform/files/temporary_name.h"
 
@@ -108,20 +110,6 @@ std::optional<std::string> FollowLinks(std::string path) {
   return std::nullopt;
 }
 
-// Gives the new file the earlier one's group and permission bits. A group the user is not in and
-// a file system without modes (EPERM, EOPNOTSUPP) are no reason to stop; the earlier group's
-// rights are not handed to another group. False, with errno set, on any other failure (a disk
-// that fails): the new pack would not have the earlier one's bits.
-bool KeepGroupAndBits(int fd, const struct stat& earlier) {
-  mode_t bits = earlier.st_mode & 0777U;
-  struct stat now {};
-  if (::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0 &&
-      (::fstat(fd, &now) != 0 || now.st_gid != earlier.st_gid)) {
-    bits &= ~static_cast<mode_t>(0070U);
-  }
-  return ::fchmod(fd, bits) == 0 || errno == EPERM || errno == EOPNOTSUPP;
-}
-
 class PosixReplacingFile final : public ReplacingFile {
  public:
   PosixReplacingFile(const std::string& path, TemporaryFile temporary)
@@ -155,11 +143,13 @@ class PosixReplacingFile final : public ReplacingFile {
     if (fd < 0) fd = OpenNamed(mode);
     if (fd < 0) return;
     unnamed_ = temporary_.empty();
-    if (replacing && !KeepGroupAndBits(fd, earlier)) {
-      const int error = errno;
-      ::close(fd);  // a named file is removed as the object goes
-      errno = error;
-      return;
+    if (replacing) {
+      const Descriptor from(OpenEarlier(earlier));
+      if (const int error = KeepOwnerAndAttributes(from.Fd(), fd, earlier); error != 0) {
+        ::close(fd);  // a named file is removed as the object goes
+        errno = error;
+        return;
+      }
     }
     fd_ = fd;
     output_ = std::make_unique<PosixOutputFile>(fd, PosixOutputFile::BufferSize{WRITE_BYTES});
@@ -243,6 +233,28 @@ class PosixReplacingFile final : public ReplacingFile {
   }
 
  private:
+  // The earlier file, which `earlier` describes, opened for reading its attributes: the file
+  // examined itself, never a FIFO that took its name; -1 when it cannot be read.
+  int OpenEarlier(const struct stat& earlier) const {
+    constexpr int FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+    const Descriptor found(::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (found.Fd() < 0 || ::fstat(found.Fd(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_dev != earlier.st_dev || st.st_ino != earlier.st_ino) {
+      return -1;
+    }
+    const Reopened reopened = ReopenExamined(found.Fd(), FLAGS);
+    if (!reopened.noProc) return reopened.fd;
+    const int named = ::openat(folder_, name_.c_str(), FLAGS | O_NOFOLLOW | O_CLOEXEC);
+    struct stat now {};
+    if (named >= 0 &&
+        (::fstat(named, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
+      ::close(named);
+      return -1;
+    }
+    return named;
+  }
+
   int OpenNamed(mode_t mode) {
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
       std::string name = TemporaryName(name_, random_());

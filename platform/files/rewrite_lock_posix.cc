@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/files/open_beneath_posix.h"
+#include "platform/files/reopen_posix.h"
 #include "platform/files/rewrite_lock.h"
 
 namespace unzrp {
@@ -37,19 +38,21 @@ LockedPack Failure(int error) {
 }
 
 // The file `found` (O_PATH) describes, opened for reading without waiting and without becoming
-// the controlling terminal. Reopened through its entry in /proc, so that it is the file examined
-// whatever has taken the name since; where /proc is not mounted, opened by name again and kept
-// only if it is the same file. -1, with errno set, when it cannot be opened.
+// the controlling terminal: the file examined itself (platform/files/reopen_posix.h), or where
+// /proc is not mounted the name opened again, kept only if it is the same file. -1, with errno
+// set, when it cannot be opened; EAGAIN when another file has taken the name.
 int ReopenForReading(int found, const std::string& path, const struct stat& examined) {
   constexpr int FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const std::string self = "/proc/self/fd/" + std::to_string(found);
-  const int fd = ::open(self.c_str(), FLAGS);
-  if (fd >= 0 || errno != ENOENT) return fd;
+  const Reopened reopened = ReopenExamined(found, FLAGS);
+  if (reopened.fd >= 0 || !reopened.noProc) {
+    errno = reopened.error;
+    return reopened.fd;
+  }
   Descriptor named(::open(path.c_str(), FLAGS));
   struct stat st {};
   if (named.Get() < 0 || ::fstat(named.Get(), &st) != 0) return -1;
   if (IdOf(st) != IdOf(examined)) {
-    errno = EAGAIN;  // another file took the name: looked at again
+    errno = EAGAIN;
     return -1;
   }
   return named.Release();

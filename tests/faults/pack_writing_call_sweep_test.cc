@@ -63,9 +63,10 @@ constexpr fs::perms OLD_PACK_BITS =
 
 std::vector<PackWriting> PackWritings() {
   const std::vector<std::string> everyCall = {
-      "openat", "read",       "write",    "splice",   "pipe2",      "fsync",  "fchmod",
-      "fchown", "linkat",     "rename",   "renameat", "renameat2",  "unlink", "unlinkat",
-      "close",  "newfstatat", "readlink", "fcntl",    "getdents64", "flock"};
+      "openat",     "read",     "write",      "splice",     "pipe2",    "fsync",
+      "fchmod",     "fchown",   "linkat",     "rename",     "renameat", "renameat2",
+      "unlink",     "unlinkat", "close",      "newfstatat", "readlink", "fcntl",
+      "getdents64", "flock",    "flistxattr", "fgetxattr",  "fsetxattr"};
   const std::vector<std::string> create = {"create", "-C", "SRC", "PACK", "."};
   // zrp's sixth openat is its new pack's (after the earlier pack's two for its lock), unnamed:
   // refused as a file system without unnamed files refuses it, it gives way to a named temporary

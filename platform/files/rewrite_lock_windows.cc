@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cwchar>
+
 #include "platform/files/file_facts.h"
 #include "platform/files/file_id_windows.h"
 #include "platform/files/open_relative_windows.h"
@@ -9,21 +11,21 @@
 namespace unzrp {
 namespace {
 
-// Every sharing: reads of the pack, and the rename of its replacement over it, go on while the
-// lock's handle is open.
+// Every sharing: nothing else is kept from the file while it is looked at.
 constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The byte locked: the last one a file could have, which no pack's data reaches, so that no
-// read of the pack ever meets the lock.
-constexpr DWORD LOCKED_LOW = 0xFFFFFFFEU;
-constexpr DWORD LOCKED_HIGH = 0x7FFFFFFFU;
-
+// The lock is a mutex named after the file's id, not a lock on the file: Windows renames no file
+// over one that is open, and the rewrite renames its new pack over this one while it holds the
+// lock. A mutex of a process that ends is released by the system.
 class WindowsRewriteLock final : public RewriteLock {
  public:
-  explicit WindowsRewriteLock(Handle file) : file_(std::move(file)) {}
+  explicit WindowsRewriteLock(Handle mutex) : mutex_(std::move(mutex)) {}
+  ~WindowsRewriteLock() override { ::ReleaseMutex(mutex_.get()); }
+  WindowsRewriteLock(const WindowsRewriteLock&) = delete;
+  WindowsRewriteLock& operator=(const WindowsRewriteLock&) = delete;
 
  private:
-  Handle file_;  // the lock goes with the handle
+  Handle mutex_;
 };
 
 LockedPack Looked(PackLook look) {
@@ -41,11 +43,15 @@ LockedPack Failure() {
 // Null when the call failed.
 Handle Held(HANDLE file) { return Handle(file == INVALID_HANDLE_VALUE ? nullptr : file); }
 
-bool Lock(HANDLE file, DWORD flags) {
-  OVERLAPPED where{};
-  where.Offset = LOCKED_LOW;
-  where.OffsetHigh = LOCKED_HIGH;
-  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | flags, 0, 1, 0, &where) != 0;
+// The name of the mutex of the file `id`, in the session's namespace (another session's
+// programs do not see it: the global one asks for a privilege users do not have).
+std::wstring MutexName(const FileId& id) {
+  wchar_t name[96];
+  ::swprintf(name, sizeof name / sizeof name[0], L"Local\\zrp-rewrite-%016llx-%016llx-%016llx",
+             static_cast<unsigned long long>(id.device),
+             static_cast<unsigned long long>(id.inodeHigh),
+             static_cast<unsigned long long>(id.inode));
+  return name;
 }
 
 }  // namespace
@@ -59,8 +65,8 @@ LockedPack LockPackToRewrite(const std::string& path, const std::function<void()
   bool told = false;
   for (;;) {
     // No access: only what it is. FILE_FLAG_BACKUP_SEMANTICS opens a folder too.
-    const Handle found = Held(::CreateFileW(longPath.c_str(), 0, SHARING, nullptr, OPEN_EXISTING,
-                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle found = Held(::CreateFileW(longPath.c_str(), 0, SHARING, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!found) {
       const DWORD error = ::GetLastError();
       // A missing folder on the way is told when the new pack cannot be made there.
@@ -77,20 +83,23 @@ LockedPack LockPackToRewrite(const std::string& path, const std::function<void()
     const std::optional<FileId> id =
         ::GetFileType(found.get()) == FILE_TYPE_DISK ? IdOf(found.get()) : std::nullopt;
     if (!id) return Looked(PackLook::NOT_REGULAR);
-    // The file examined itself, whatever has taken the name since.
-    Handle opened = Held(::ReOpenFile(found.get(), GENERIC_READ, SHARING, 0));
-    if (!opened) return Failure();
-    if (!Lock(opened.get(), LOCKFILE_FAIL_IMMEDIATELY)) {
-      if (::GetLastError() != ERROR_LOCK_VIOLATION) return Failure();
+    // Closed before the wait: the rewrite that holds the lock renames its pack over this file.
+    found.reset();
+    Handle mutex(::CreateMutexW(nullptr, FALSE, MutexName(*id).c_str()));
+    if (!mutex) return Failure();
+    DWORD waited = ::WaitForSingleObject(mutex.get(), 0);
+    if (waited == WAIT_TIMEOUT) {
       if (!told && waiting) waiting();
       told = true;
-      if (!Lock(opened.get(), 0)) return Failure();
+      waited = ::WaitForSingleObject(mutex.get(), INFINITE);
     }
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return Failure();
+    auto lock = std::make_unique<WindowsRewriteLock>(std::move(mutex));
     // The rewrite that held the lock may have renamed its pack over the name meanwhile.
     const std::optional<FileFacts> now = ExamineFile(path);
     if (now && now->id == *id) {
       LockedPack locked = Looked(PackLook::LOCKED);
-      locked.lock = std::make_unique<WindowsRewriteLock>(std::move(opened));
+      locked.lock = std::move(lock);
       locked.id = *id;
       locked.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
       locked.otherNames = info.nNumberOfLinks > 1;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real zrp.exe under Wine: a round trip of a folder with a subfolder and an ISO 8859-1 name,
 # whose path holds a character outside the ANSI code page, update and remove of that pack, the
-# Windows-only refusals of extract, and a create ended by TerminateProcess half way. The native
-# zrp and unzrp tell what the right bytes are.
+# Windows-only refusals of extract, a create ended by TerminateProcess half way, and updates of
+# one pack at once. The native zrp and unzrp tell what the right bytes are.
 #
 #   tests/zrp_windows_test.sh ZRP_EXE HOST_BUILD SCRATCH
 # ZRP_EXE is the Windows program; HOST_BUILD a native build holding zrp and unzrp; SCRATCH an
@@ -235,6 +235,24 @@ Zrp check "$(WindowsPath "$scratch/links.zrp")"
 [ "$status" = 1 ] || Fail "check of 'SP ': status $status"
 grep -q '"SP \\A.TXT" is never written: it ends in a dot or a space, which Windows drops' "$scratch/out" ||
   Fail "check of 'SP ': $(cat "$scratch/out")"
+
+echo "zrp.exe: six updates of one pack at once, none lost"
+mkdir -p "$scratch/many"
+printf 'first' >"$scratch/many/FIRST"
+"$host/zrp" create -C "$scratch/many" "$scratch/many.zrp" FIRST
+for i in 1 2 3 4 5 6; do
+  printf '%s' "$i" >"$scratch/many/N$i"
+  timeout 60 env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" \
+    wine "$exe" update -C "$(WindowsPath "$scratch/many")" "$(WindowsPath "$scratch/many.zrp")" "N$i" \
+    >/dev/null 2>"$scratch/many/err$i" &
+done
+wait
+[ "$("$host/zrp" list "$scratch/many.zrp" | tail -n 1)" = "7 entries, 11 bytes" ] ||
+  Fail "updates at once: $("$host/zrp" list "$scratch/many.zrp")"
+for i in 1 2 3 4 5 6; do
+  sed '/^wine:/d' "$scratch/many/err$i" | grep -qv 'another zrp is rewriting it: waiting until it is done' &&
+    Fail "updates at once: $(cat "$scratch/many/err$i")"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "zrp.exe: $failures failure(s)" >&2

@@ -3,8 +3,11 @@
 // the target. Until then the target is left as it was, and nothing else is left in its folder
 // whatever ends the program:
 // - On Linux the temporary file has no name (O_TMPFILE) until it is complete, so that not even
-//   kill -9 leaves it behind; a file system without unnamed files gets a named one, which a
-//   failure, SIGINT, SIGTERM or SIGHUP still remove.
+//   kill -9 leaves it behind while it is written. A new target takes its name at once; over an
+//   earlier target the complete file is first given a temporary name and then renamed, since the
+//   system has no call that does both, and kill -9 between those two calls leaves it, whole,
+//   under that name. A file system without unnamed files gets a named one, which a failure,
+//   SIGINT, SIGTERM or SIGHUP still remove.
 // - On Windows the named temporary file is marked to be deleted when it is closed, by the system
 //   if the process is ended; the mark is cleared just before the rename.
 // A target that is a symbolic link stays one: the file it leads to is replaced. A replaced target

@@ -9,6 +9,7 @@
 #include "platform/files/open_beneath_posix.h"
 #include "platform/files/output_file_posix.h"
 #include "platform/files/output_folder.h"
+#include "platform/files/reopen_posix.h"
 
 namespace unzrp {
 namespace {
@@ -65,19 +66,25 @@ class PosixOutputFolder final : public OutputFolder {
 
  private:
   // Examined through a descriptor that opens nothing (O_PATH), so that what must not be written
-  // is never opened for writing; then opened by name, without blocking (a FIFO that took its
-  // place meanwhile) or becoming the controlling terminal, and written only if the name still
-  // leads to the file examined. Not O_TRUNC: the file is cut only once it is known.
+  // is never opened for writing; then that very file is opened again through the descriptor
+  // (platform/files/reopen_posix.h), whatever has taken its name meanwhile. Where /proc is not
+  // mounted the name is opened again instead, without blocking (a FIFO that took its place) or
+  // becoming the controlling terminal, and written only if it still leads to the file examined.
+  // Not O_TRUNC: the file is cut only once it is known.
   OpenedFile OpenExisting(std::string_view path, const WriteRules& rules) const {
+    const Descriptor found(beneath_.Open(path, O_PATH, 0));
     struct stat examined {};
-    {
-      const Descriptor found(beneath_.Open(path, O_PATH, 0));
-      if (found.Get() < 0 && errno == ENOENT) return OpenThroughLink(path, rules);
-      if (found.Get() < 0 || ::fstat(found.Get(), &examined) != 0) return Failure(errno);
-    }
+    if (found.Get() < 0 && errno == ENOENT) return OpenThroughLink(path, rules);
+    if (found.Get() < 0 || ::fstat(found.Get(), &examined) != 0) return Failure(errno);
     if (std::string refusal = Refusal(examined, rules); !refusal.empty()) {
       return {nullptr, std::move(refusal)};
     }
+    const Reopened reopened = ReopenExamined(found.Get(), O_WRONLY | O_NOCTTY);
+    if (reopened.fd >= 0) {
+      Descriptor opened(reopened.fd);
+      return Prepared(opened, examined, rules);
+    }
+    if (!reopened.noProc) return Failure(reopened.error);
     Descriptor opened(beneath_.Open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0));
     struct stat st {};
     if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0) return Failure(errno);
@@ -88,14 +95,17 @@ class PosixOutputFolder final : public OutputFolder {
   }
 
   // The name is there but leads to no file: a link that stays inside the folder, to a file that
-  // does not exist yet. Opening it makes that file, as mode "wb" does; O_EXCL never goes through
-  // a link, so the file is made without it, and what the call opened is examined before a byte
-  // is written, in case something else took the link's target meanwhile.
-  OpenedFile OpenThroughLink(std::string_view path, const WriteRules& rules) const {
-    Descriptor opened(beneath_.Open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666));
-    struct stat st {};
-    if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0) return Failure(errno);
-    return Prepared(opened, st, rules);
+  // does not exist yet. Mode "wb" makes that file; it is made here exclusively, where the link
+  // leads, without opening the link's name, which something else may have taken meanwhile. The
+  // new file is nobody else's and not the pack.
+  OpenedFile OpenThroughLink(std::string_view path, const WriteRules& /*rules*/) const {
+    Descriptor made(beneath_.CreateLinkTarget(path, O_WRONLY | O_NOCTTY, 0666));
+    if (made.Get() < 0) {
+      return errno == EEXIST ? OpenedFile{nullptr, "was replaced while it was opened"}
+                             : Failure(errno);
+    }
+    if (OnKernelFileSystem(made.Get()).kernel) return {nullptr, KERNEL_FILE_REFUSAL};
+    return {std::make_unique<PosixOutputFile>(made.Release()), {}};
   }
 
   // The opened file, which `st` describes, made ready to be written: refused as Refusal says, or
@@ -112,7 +122,10 @@ class PosixOutputFolder final : public OutputFolder {
       return answer.error != 0 ? Failure(answer.error) : OpenedFile{nullptr, KERNEL_FILE_REFUSAL};
     }
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Failure(errno);
+    if (flags == -1 ||
+        ((flags & O_NONBLOCK) != 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+      return Failure(errno);
+    }
     // Root keeps these bits when it writes a file: cleared first, a set-user-ID program never
     // runs with the pack's bytes, not even those written before a failure.
     constexpr mode_t PRIVILEGES = S_ISUID | S_ISGID;

@@ -49,7 +49,8 @@ class ReplacingFile {
 
   // Appends the regular file at `path`, which must still be the one `examined` describes (the
   // same file, the same size), to Output(), telling `copied` of each part as it lands. It is
-  // opened without waiting (a FIFO put in its place does not block). A read failure throws
+  // looked at before it is opened, and the file looked at is the one opened: a FIFO put in its
+  // place is never opened (where /proc is not mounted it is opened without waiting, and refused). A read failure throws
   // StreamError(READ_ERROR_MESSAGE), with LastErrorText() saying why; a write failure throws as
   // Output() does.
   virtual Appended AppendFile(const std::string& path, const FileFacts& examined,

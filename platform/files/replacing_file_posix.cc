@@ -93,6 +93,25 @@ bool IsExamined(int fd, const FileFacts& examined) {
          static_cast<std::int64_t>(st.st_size) == examined.size;
 }
 
+// The input at `path`, opened for reading: looked at through a descriptor that opens nothing, and
+// opened again through that descriptor, so that a FIFO put in the file's place is never opened.
+// Where /proc is not mounted the name is opened again, without waiting (a FIFO put there is
+// opened at once, and then refused). -1 with errno set, ESTALE when it is not the file examined.
+int OpenExamined(const std::string& path, const FileFacts& examined) {
+  const Descriptor found(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (found.Fd() < 0) return -1;
+  if (!IsExamined(found.Fd(), examined)) {
+    errno = ESTALE;
+    return -1;
+  }
+  const Reopened reopened = ReopenExamined(found.Fd(), O_RDONLY | O_NOCTTY);
+  if (reopened.fd >= 0 || !reopened.noProc) {
+    errno = reopened.error;
+    return reopened.fd;
+  }
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 // The file `path` leads to through symbolic links: a link to a pack stays a link, and the pack it
 // leads to is replaced. None, with errno set, when the links go round.
 std::optional<std::string> FollowLinks(std::string path) {
@@ -171,12 +190,12 @@ class PosixReplacingFile final : public ReplacingFile {
   Appended AppendFile(const std::string& path, const FileFacts& examined,
                       const std::function<void(std::int64_t)>& copied) override {
     if (signals_.Pending()) return Appended::INTERRUPTED;
-    // O_NONBLOCK: a FIFO put in the file's place is opened at once, and then refused.
-    const Descriptor input(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (input.Fd() < 0) return Appended::NOT_OPENED;
+    const Descriptor input(OpenExamined(path, examined));
+    if (input.Fd() < 0) return errno == ESTALE ? Appended::CHANGED : Appended::NOT_OPENED;
     if (!IsExamined(input.Fd(), examined)) return Appended::CHANGED;
     const int flags = ::fcntl(input.Fd(), F_GETFL);
-    if (flags == -1 || ::fcntl(input.Fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (flags == -1 ||
+        ((flags & O_NONBLOCK) != 0 && ::fcntl(input.Fd(), F_SETFL, flags & ~O_NONBLOCK) != 0)) {
       return Appended::NOT_OPENED;
     }
     for (std::int64_t remaining = examined.size; remaining > 0;) {

@@ -157,8 +157,9 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
        [](const fs::path& src) { WriteFile(src / "A", ""); },
        {"../OLD.zrp"},
        "../OLD.zrp: is outside src"},
+      // A link, not another name: a pack with other names is refused before its inputs.
       {"the pack itself",
-       [](const fs::path& src) { fs::create_hard_link(src / ".." / "OLD.zrp", src / "LINKED"); },
+       [](const fs::path& src) { fs::create_symlink("../OLD.zrp", src / "LINKED"); },
        {"LINKED"},
        "src/LINKED: is the pack being written"},
       {"a name given twice",

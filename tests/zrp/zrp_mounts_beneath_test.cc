@@ -1,8 +1,9 @@
 // Extraction into a folder with file systems mounted beneath it, as a chroot or a container's
-// root being filled has them: no file of the kernel's own file systems is ever written (here
-// procfs, whose sys/kernel/hostname would rename the machine), while an ordinary mount beneath
-// the folder stays a place to write to. Each run is made in mount and host-name namespaces of
-// its own (unshare), so that whatever it does changes nothing outside it.
+// root being filled has them, and zrp where /proc is not mounted at all: no file of the kernel's
+// own file systems is ever written (here procfs, whose sys/kernel/hostname would rename the
+// machine), while an ordinary mount beneath the folder stays a place to write to. Each run is made
+// in mount and host-name namespaces of its own (unshare), so that whatever it does changes nothing
+// outside it.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,35 @@ TEST(ZrpMountsBeneath, NoKernelFileIsWrittenAndOtherMountsStayUsable) {
     EXPECT_EQ(ReadFile(root.Path() / "written"), "bytes") << c.what;
     fs::remove_all(out);
   }
+}
+
+// Where /proc is not mounted (hidden here by an empty file system over it), an existing file is
+// opened again by its name, and every command works as before: extraction over existing files,
+// create from inputs, update and remove of a pack.
+TEST(ZrpMountsBeneath, WithoutProcEveryCommandStillWorks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  const TempFolder root;
+  fs::create_directories(root.Path() / "out");
+  fs::create_directories(root.Path() / "in");
+  WriteFile(root.Path() / "out" / "A", "an older A");
+  WriteFile(root.Path() / "in" / "B", "input B");
+  PackBuilder{}.Add("A", "new A").Add("C", "new C").WriteTo(root / "p.zrp");
+  const std::string zrp = ZRP_BINARY;
+  RunOptions options;
+  options.argv = {"/usr/bin/unshare", "-m", "sh", "-c",
+                  "mount -t tmpfs tmpfs /proc && test ! -e /proc/self && " + zrp +
+                      " extract -C out p.zrp && " + zrp + " update -C in p.zrp B && " + zrp +
+                      " remove p.zrp C && " + zrp + " create -C in q.zrp B"};
+  options.startFolder = root.Path().string();
+  const RunResult run = RunProgram(options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFile(root.Path() / "out" / "A"), "new A");
+  EXPECT_EQ(ReadFile(root.Path() / "out" / "C"), "new C");
+  EXPECT_TRUE(ReadFile(root.Path() / "p.zrp") ==
+              PackBuilder{}.Add("A", "new A").Add("B", "input B").Bytes());
+  EXPECT_TRUE(ReadFile(root.Path() / "q.zrp") == PackBuilder{}.Add("B", "input B").Bytes());
+  EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"in", "out", "p.zrp", "q.zrp"}));
 }
 
 }  // namespace

@@ -221,7 +221,8 @@ TEST_F(ZrpUpdate, KeepsCreatesRefusals) {
   WriteFile(work_ / "NEW1", "");
   WriteFile(work_ / "NEW2", "");
   WriteFile(work_ / std::string(65, 'N'), "");
-  fs::create_hard_link(packPath_, work_ / "LINKED");
+  // A link, not another name: a pack with other names is refused before its inputs.
+  fs::create_symlink(packPath_, work_ / "LINKED");
   const struct {
     std::vector<std::string> paths;
     std::string err;

@@ -154,7 +154,7 @@ int Check(const CheckOptions& options) {
               (problems == 1 ? " problem" : " problems") +
               ": unzrp does not write every entry whole\n";
   }
-  Print(report);
+  if (!Print(report)) return EXIT_FAILED;
   return problems == 0 ? EXIT_DONE : EXIT_PROBLEMS;
 }
 

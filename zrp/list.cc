@@ -50,8 +50,7 @@ std::string Json(const PackHeader& header) {
 int List(const ListOptions& options) {
   const std::optional<PackInput> pack = OpenPack(options.pack);
   if (!pack) return EXIT_FAILED;
-  Print(options.json ? Json(pack->header) : Table(pack->header));
-  return EXIT_DONE;
+  return Print(options.json ? Json(pack->header) : Table(pack->header)) ? EXIT_DONE : EXIT_FAILED;
 }
 
 }  // namespace unzrp::zrp

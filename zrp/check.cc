@@ -80,8 +80,12 @@ class EarlierEntries {
 }  // namespace
 
 int Check(const CheckOptions& options) {
-  std::optional<PackInput> pack = OpenPack(options.pack);
-  if (!pack) return EXIT_FAILED;
+  OpenedPack opened = OpenPack(options.pack);
+  if (!opened.pack) {
+    Complain(opened.complaint);
+    return EXIT_FAILED;
+  }
+  std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
   const std::int64_t dataEnd = DataStart(header, header.entryCount);
   // One byte more than the data needs tells whether anything follows it.

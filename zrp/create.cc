@@ -14,24 +14,30 @@
 namespace unzrp::zrp {
 
 int Create(const CreateOptions& options) {
-  const std::optional<LockedPack> lock = LockToRewrite(options.pack);
-  if (!lock) return EXIT_FAILED;
+  const LockedToRewrite lock =
+      LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
+  if (!lock.locked) {
+    Complain(lock.complaint);
+    return EXIT_FAILED;
+  }
   std::optional<FileId> packId;
-  if (lock->look == PackLook::LOCKED) packId = lock->id;
-  const std::optional<std::vector<Input>> inputs =
-      GatherInputs(options.folder, options.paths, packId);
-  if (!inputs) return EXIT_FAILED;
-  if (inputs->size() > SIZE_SLOTS) {
+  if (lock.locked->look == PackLook::LOCKED) packId = lock.locked->id;
+  const Gathered gathered = GatherInputs(options.folder, options.paths, packId);
+  Complain(gathered.complaints);
+  if (gathered.refused) return EXIT_FAILED;
+  const std::vector<Input>& inputs = gathered.inputs;
+  if (inputs.size() > SIZE_SLOTS) {
     Complain(options.pack,
              "the inputs are more than the " + std::to_string(SIZE_SLOTS) + " files a pack holds");
     return EXIT_FAILED;
   }
   std::vector<OutputEntry> entries;
-  std::transform(
-      inputs->begin(), inputs->end(), std::back_inserter(entries), [](const Input& input) {
-        return OutputEntry{input.name, static_cast<std::int32_t>(input.facts.size), &input};
-      });
-  return WritePack(options.pack, entries) ? EXIT_DONE : EXIT_FAILED;
+  std::transform(inputs.begin(), inputs.end(), std::back_inserter(entries), [](const Input& input) {
+    return OutputEntry{input.name, static_cast<std::int32_t>(input.facts.size), &input};
+  });
+  const PackWritten written = WritePack(options.pack, entries);
+  Complain(written.complaints);
+  return written.whole ? EXIT_DONE : EXIT_FAILED;
 }
 
 }  // namespace unzrp::zrp

@@ -9,10 +9,18 @@
 namespace unzrp::zrp {
 
 int Remove(const RemoveOptions& options) {
-  const std::optional<LockedPack> lock = LockToRewrite(options.pack);
-  if (!lock) return EXIT_FAILED;
-  std::optional<PackInput> pack = OpenPackToRewrite(options.pack, *lock);
-  if (!pack) return EXIT_FAILED;
+  const LockedToRewrite lock =
+      LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
+  if (!lock.locked) {
+    Complain(lock.complaint);
+    return EXIT_FAILED;
+  }
+  OpenedPack opened = OpenPackToRewrite(options.pack, *lock.locked);
+  if (!opened.pack) {
+    Complain(opened.complaint);
+    return EXIT_FAILED;
+  }
+  std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
   NameSelection selection(options.names);
   std::vector<OutputEntry> entries;
@@ -24,7 +32,9 @@ int Remove(const RemoveOptions& options) {
     for (const std::string& name : missing) Complain(name, "is not in the pack");
     return EXIT_FAILED;
   }
-  return RewritePack(options.pack, std::move(*pack), entries);
+  const PackWritten written = RewritePack(options.pack, std::move(*pack), entries);
+  Complain(written.complaints);
+  return written.whole ? EXIT_DONE : EXIT_FAILED;
 }
 
 }  // namespace unzrp::zrp

@@ -2,9 +2,6 @@
 
 #include <filesystem>
 
-#include "zrp/commands.h"
-#include "zrp/messages.h"
-
 namespace unzrp::zrp {
 namespace {
 
@@ -23,66 +20,63 @@ std::string FinalTarget(const std::string& path) {
 
 }  // namespace
 
-std::optional<LockedPack> LockToRewrite(const std::string& path) {
-  LockedPack locked = LockPackToRewrite(
-      path, [&] { Complain(path, "another zrp is rewriting it: waiting until it is done"); });
+LockedToRewrite LockToRewrite(const std::string& path, const std::function<void()>& waiting) {
+  LockedPack locked = LockPackToRewrite(path, waiting);
   switch (locked.look) {
     case PackLook::LOCKED:
       // As extraction leaves such a file, a rewrite leaves such a pack.
-      if (locked.readOnly) {
-        Complain(path, "is read-only");
-        return std::nullopt;
-      }
+      if (locked.readOnly) return {std::nullopt, {path, "is read-only"}};
       if (locked.otherNames) {
-        Complain(path, "has other names; writing it would change them too");
-        return std::nullopt;
+        return {std::nullopt, {path, "has other names; writing it would change them too"}};
       }
-      return locked;
+      return {std::move(locked), {}};
     case PackLook::ABSENT:
-      return locked;
+      return {std::move(locked), {}};
     case PackLook::FOLDER:
-      Complain(path, "is a folder");
-      return std::nullopt;
+      return {std::nullopt, {path, "is a folder"}};
     case PackLook::NOT_REGULAR:
-      Complain(path, "is not a regular file");
-      return std::nullopt;
+      return {std::nullopt, {path, "is not a regular file"}};
     case PackLook::FAILED:
       break;
   }
-  Complain(path, locked.reason);
-  return std::nullopt;
+  return {std::nullopt, {path, locked.reason}};
 }
 
-std::optional<PackInput> OpenPackToRewrite(const std::string& path, const LockedPack& lock) {
-  std::optional<PackInput> pack = OpenPack(path);
-  if (!pack) return std::nullopt;
+Complaint Waiting(const std::string& path) {
+  return {path, "another zrp is rewriting it: waiting until it is done"};
+}
+
+OpenedPack OpenPackToRewrite(const std::string& path, const LockedPack& lock) {
+  OpenedPack opened = OpenPack(path);
+  const std::optional<PackInput>& pack = opened.pack;
+  if (!pack) return opened;
   // Only another program than zrp, which takes no lock, renames a file there meanwhile.
   if (lock.look != PackLook::LOCKED || !pack->fileSize || pack->file->Id() != lock.id) {
-    Complain(path, "was replaced while it was opened");
-    return std::nullopt;
+    return {std::nullopt, {path, "was replaced while it was opened"}};
   }
   const PackHeader& header = pack->header;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     if (DataStart(header, j) + DataSize(header, j) > *pack->fileSize) {
-      Complain(path, EndsInsideEntry(*pack, j));
-      return std::nullopt;
+      return {std::nullopt, {path, EndsInsideEntry(*pack, j)}};
     }
   }
-  return pack;
+  return opened;
 }
 
 OutputEntry KeptEntry(const PackHeader& header, std::size_t j) {
   return {header.names.at(j), header.sizes.at(j), nullptr, DataStart(header, j)};
 }
 
-int RewritePack(const std::string& path, PackInput pack, const std::vector<OutputEntry>& entries) {
+PackWritten RewritePack(const std::string& path, PackInput pack,
+                        const std::vector<OutputEntry>& entries) {
   const std::int64_t dropped = *pack.fileSize - DataStart(pack.header, pack.header.entryCount);
-  if (!WritePack(FinalTarget(path), entries, std::move(pack))) return EXIT_FAILED;
-  if (dropped > 0) {
-    Complain(path, "the " + std::to_string(dropped) + (dropped == 1 ? " byte" : " bytes") +
-                       " after the last entry are dropped");
+  PackWritten written = WritePack(FinalTarget(path), entries, std::move(pack));
+  if (written.whole && dropped > 0) {
+    written.complaints.push_back({path, "the " + std::to_string(dropped) +
+                                            (dropped == 1 ? " byte" : " bytes") +
+                                            " after the last entry are dropped"});
   }
-  return EXIT_DONE;
+  return written;
 }
 
 }  // namespace unzrp::zrp

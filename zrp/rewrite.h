@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,22 +16,31 @@
 
 namespace unzrp::zrp {
 
-// PACK locked for the whole of a rewrite by create, update or remove (look LOCKED), or known to
-// be absent (look ABSENT, which only create may write anew); none, with the reason told, when
-// PACK is there and cannot be rewritten: a folder, a FIFO or a device, or a path the system
-// refuses to follow.
-std::optional<LockedPack> LockToRewrite(const std::string& path);
+struct LockedToRewrite {
+  std::optional<LockedPack> locked;  // LOCKED, or ABSENT (which only create may write anew)
+  Complaint complaint;               // why there is none
+};
 
-// The pack `lock` holds, opened to be rewritten; none, with the reason told, when it is absent, no
+// PACK locked for the whole of a rewrite by create, update or remove, or known to be absent;
+// none, with the complaint, when PACK is there and cannot be rewritten: a folder, a FIFO or a
+// device, a read-only pack, one with other names, or a path the system refuses to follow.
+// `waiting` is called once when another rewrite holds the lock, before this one waits for it.
+LockedToRewrite LockToRewrite(const std::string& path, const std::function<void()>& waiting);
+
+// What a rewrite that waits for another says, once.
+Complaint Waiting(const std::string& path);
+
+// The pack `lock` holds, opened to be rewritten; none, with the complaint, when it is absent, no
 // pack, or cut short.
-std::optional<PackInput> OpenPackToRewrite(const std::string& path, const LockedPack& lock);
+OpenedPack OpenPackToRewrite(const std::string& path, const LockedPack& lock);
 
 // Entry j of the pack, kept with its name, its size and its data.
 OutputEntry KeptEntry(const PackHeader& header, std::size_t j);
 
-// Writes `entries` over the pack at `path` (through a link, over the file it leads to) and
-// returns the exit status. The bytes after the pack's last entry are not kept; a note says how
-// many there were.
-int RewritePack(const std::string& path, PackInput pack, const std::vector<OutputEntry>& entries);
+// Writes `entries` over the pack at `path` (through a link, over the file it leads to). The bytes
+// after the pack's last entry are not kept; once the pack is written, a note says how many there
+// were.
+PackWritten RewritePack(const std::string& path, PackInput pack,
+                        const std::vector<OutputEntry>& entries);
 
 }  // namespace unzrp::zrp

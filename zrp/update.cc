@@ -13,18 +13,27 @@
 namespace unzrp::zrp {
 
 int Update(const UpdateOptions& options) {
-  const std::optional<LockedPack> lock = LockToRewrite(options.pack);
-  if (!lock) return EXIT_FAILED;
-  std::optional<PackInput> pack = OpenPackToRewrite(options.pack, *lock);
-  if (!pack) return EXIT_FAILED;
+  const LockedToRewrite lock =
+      LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
+  if (!lock.locked) {
+    Complain(lock.complaint);
+    return EXIT_FAILED;
+  }
+  OpenedPack opened = OpenPackToRewrite(options.pack, *lock.locked);
+  if (!opened.pack) {
+    Complain(opened.complaint);
+    return EXIT_FAILED;
+  }
+  std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
-  const std::optional<std::vector<Input>> inputs =
-      GatherInputs(options.folder, options.paths, pack->file->Id());
-  if (!inputs) return EXIT_FAILED;
+  const Gathered gathered = GatherInputs(options.folder, options.paths, pack->file->Id());
+  Complain(gathered.complaints);
+  if (gathered.refused) return EXIT_FAILED;
+  const std::vector<Input>& inputs = gathered.inputs;
 
   // An input's name holds "\" only between folders, so no two inputs are blind to each other.
   std::map<std::string, const Input*> byName;
-  for (const Input& input : *inputs) byName.emplace(SeparatorBlind(input.name), &input);
+  for (const Input& input : inputs) byName.emplace(SeparatorBlind(input.name), &input);
   std::set<const Input*> replacing;
   std::vector<OutputEntry> entries;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
@@ -38,7 +47,7 @@ int Update(const UpdateOptions& options) {
       replacing.insert(&input);
     }
   }
-  for (const Input& input : *inputs) {
+  for (const Input& input : inputs) {
     if (!replacing.contains(&input)) {
       entries.push_back({input.name, static_cast<std::int32_t>(input.facts.size), &input});
     }
@@ -46,13 +55,15 @@ int Update(const UpdateOptions& options) {
   if (entries.size() > SIZE_SLOTS) {
     const std::string most = std::to_string(SIZE_SLOTS);
     // The walk stops past SIZE_SLOTS inputs: then only that much is known.
-    Complain(options.pack, inputs->size() > SIZE_SLOTS
+    Complain(options.pack, inputs.size() > SIZE_SLOTS
                                ? "it would hold more than the " + most + " entries a pack holds"
                                : "it would hold " + std::to_string(entries.size()) +
                                      " entries, more than the " + most + " a pack holds");
     return EXIT_FAILED;
   }
-  return RewritePack(options.pack, std::move(*pack), entries);
+  const PackWritten written = RewritePack(options.pack, std::move(*pack), entries);
+  Complain(written.complaints);
+  return written.whole ? EXIT_DONE : EXIT_FAILED;
 }
 
 }  // namespace unzrp::zrp

@@ -10,9 +10,10 @@
 //   SIGINT, SIGTERM or SIGHUP still remove.
 // - On Windows the named temporary file is marked to be deleted when it is closed, by the system
 //   if the process is ended; the mark is cleared just before the rename.
-// A target that is a symbolic link stays one: the file it leads to is replaced. A replaced target
-// keeps its permission bits and its group where the system allows it; on POSIX systems also its
-// owner when root replaces it, and its access list and extended attributes
+// A target that is a symbolic link stays one: the file it leads to is replaced; the path is
+// resolved as the system resolves it, so that a link it would refuse to follow is refused. A
+// replaced target keeps its permission bits and its group where the system allows it; on POSIX
+// systems also its owner when root replaces it, and its access list and extended attributes
 // (platform/files/kept_attributes_posix.h).
 //
 // On POSIX systems SIGINT, SIGTERM and SIGHUP (those not ignored) wait while a ReplacingFile is
@@ -33,10 +34,15 @@ namespace unzrp {
 
 enum class Appended {
   WHOLE,
-  NOT_OPENED,   // the file cannot be opened: LastErrorText() says why
+  NOT_OPENED,   // the file cannot be opened
   CHANGED,      // not the regular file examined (another file, another size), or its size
                 // changed while it was read
   INTERRUPTED,  // a signal asks the program to stop: nothing more is to be written
+};
+
+struct AppendResult {
+  Appended outcome;
+  std::string reason = {};  // NOT_OPENED: the system's words for why
 };
 
 class ReplacingFile {
@@ -44,17 +50,17 @@ class ReplacingFile {
   virtual ~ReplacingFile() = default;
 
   // Where the bytes are written: the temporary file. Failures throw StreamError as every output
-  // does; LastErrorText() (platform/file_facts.h) then gives the system's reason.
+  // does, with the system's reason.
   virtual OutputStream& Output() = 0;
 
   // Appends the regular file at `path`, which must still be the one `examined` describes (the
   // same file, the same size), to Output(), telling `copied` of each part as it lands. It is
   // looked at before it is opened, and the file looked at is the one opened: a FIFO put in its
-  // place is never opened (where /proc is not mounted it is opened without waiting, and refused). A read failure throws
-  // StreamError(READ_ERROR_MESSAGE), with LastErrorText() saying why; a write failure throws as
+  // place is never opened (where /proc is not mounted it is opened without waiting, and refused).
+  // A read failure throws a read StreamError with the system's reason; a write failure throws as
   // Output() does.
-  virtual Appended AppendFile(const std::string& path, const FileFacts& examined,
-                              const std::function<void(std::int64_t)>& copied) = 0;
+  virtual AppendResult AppendFile(const std::string& path, const FileFacts& examined,
+                                  const std::function<void(std::int64_t)>& copied) = 0;
 
   // Closes Output() and puts the file in the target's place; when a target is there to be
   // replaced, the bytes are on the disk first. False, with the target untouched, when a signal

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
-#include "platform/files/open_beneath_posix.h"
+#include "platform/files/descriptor_posix.h"
 #include "platform/files/reopen_posix.h"
 #include "platform/files/rewrite_lock.h"
+#include "platform/files/system_reason_posix.h"
 
 namespace unzrp {
 namespace {
@@ -33,7 +33,7 @@ LockedPack Looked(PackLook look) {
 
 LockedPack Failure(int error) {
   LockedPack failed = Looked(PackLook::FAILED);
-  failed.reason = std::generic_category().message(error);
+  failed.reason = SystemReason(error);
   return failed;
 }
 

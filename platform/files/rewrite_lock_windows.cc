@@ -4,9 +4,10 @@
 
 #include "platform/files/file_facts.h"
 #include "platform/files/file_id_windows.h"
-#include "platform/files/open_relative_windows.h"
+#include "platform/files/handle_windows.h"
 #include "platform/files/path_rules_windows.h"
 #include "platform/files/rewrite_lock.h"
+#include "platform/files/system_reason_windows.h"
 
 namespace unzrp {
 namespace {
@@ -36,12 +37,9 @@ LockedPack Looked(PackLook look) {
 
 LockedPack Failure() {
   LockedPack failed = Looked(PackLook::FAILED);
-  failed.reason = LastErrorText();
+  failed.reason = SystemReason(::GetLastError());
   return failed;
 }
-
-// Null when the call failed.
-Handle Held(HANDLE file) { return Handle(file == INVALID_HANDLE_VALUE ? nullptr : file); }
 
 // The name of the mutex of the file `id`, in the session's namespace (another session's
 // programs do not see it: the global one asks for a privilege users do not have).
@@ -65,8 +63,8 @@ LockedPack LockPackToRewrite(const std::string& path, const std::function<void()
   bool told = false;
   for (;;) {
     // No access: only what it is. FILE_FLAG_BACKUP_SEMANTICS opens a folder too.
-    Handle found = Held(::CreateFileW(longPath.c_str(), 0, SHARING, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle found = OwnHandle(::CreateFileW(longPath.c_str(), 0, SHARING, nullptr, OPEN_EXISTING,
+                                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!found) {
       const DWORD error = ::GetLastError();
       // A missing folder on the way is told when the new pack cannot be made there.
@@ -96,7 +94,7 @@ LockedPack LockPackToRewrite(const std::string& path, const std::function<void()
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return Failure();
     auto lock = std::make_unique<WindowsRewriteLock>(std::move(mutex));
     // The rewrite that held the lock may have renamed its pack over the name meanwhile.
-    const std::optional<FileFacts> now = ExamineFile(path);
+    const std::optional<FileFacts> now = ExamineFile(path).facts;
     if (now && now->id == *id) {
       LockedPack locked = Looked(PackLook::LOCKED);
       locked.lock = std::move(lock);

@@ -68,10 +68,10 @@ std::vector<PackWriting> PackWritings() {
       "unlink",     "unlinkat", "close",      "newfstatat", "readlink", "fcntl",
       "getdents64", "flock",    "flistxattr", "fgetxattr",  "fsetxattr"};
   const std::vector<std::string> create = {"create", "-C", "SRC", "PACK", "."};
-  // zrp's sixth openat is its new pack's (after the earlier pack's two for its lock), unnamed:
-  // refused as a file system without unnamed files refuses it, it gives way to a named temporary
-  // file.
-  const Injection noUnnamedFile = {"openat", "6", "error=EOPNOTSUPP"};
+  // zrp's seventh openat is its new pack's (after the earlier pack's two for its lock and the
+  // one that resolves it), unnamed: refused as a file system without unnamed files refuses it, it
+  // gives way to a named temporary file.
+  const Injection noUnnamedFile = {"openat", "7", "error=EOPNOTSUPP"};
   return {
       {"CreateANewPack", create, false, everyCall, {}, {}},
       {"CreateOverAnOlderPack", create, true, everyCall, {}, {}},
@@ -95,7 +95,7 @@ std::vector<PackWriting> PackWritings() {
        true,
        {"close"},
        {},
-       {{"openat", "6..7", "error=EIO"}},
+       {{"openat", "7..8", "error=EIO"}},
        "error=EIO",
        true},
       // The named temporary file is removed after a failure (here the first input's read): that

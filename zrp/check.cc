@@ -77,6 +77,50 @@ class EarlierEntries {
   std::map<std::string, std::size_t> folders_;
 };
 
+// What the run does with each entry's name in a folder that holds nothing yet, after the entries
+// before it, told as problems and notes.
+class EntryNames {
+ public:
+  // True when it is a problem: the entry is never written.
+  bool Tell(const PackHeader& header, std::size_t j, std::string& report) {
+    const EntryVerdict verdict = JudgeEntry(header.names[j]);
+    if (!verdict.refusal.empty()) {
+      report += Entry(header, j) + " is never written: it " + verdict.refusal + "\n";
+      return true;
+    }
+    if (const std::string earlier = unzrp_.Meet(verdict, j); !earlier.empty()) {
+      report += Entry(header, j) + " is never written: " + earlier + "\n";
+      makingFolders_.Meet(verdict, j);
+      return true;
+    }
+    const std::string withFolders = makingFolders_.Meet(verdict, j);
+    if (!withFolders.empty()) {
+      report += "note: " + Entry(header, j) +
+                " is never written by zrp extract --mkdirs: " + withFolders + "\n";
+    }
+    if (!verdict.folder.empty()) {
+      report += "note: " + Entry(header, j) + " is skipped where " +
+                ShownText(MissingFolderReason(verdict)) +
+                (withFolders.empty() ? " (zrp extract --mkdirs makes it)\n" : "\n");
+    }
+    if (header.sizes[j] < 0) {
+      report += "note: " + Entry(header, j) + " has the size " + std::to_string(header.sizes[j]) +
+                ": it is written as an empty file\n";
+    }
+    const auto [first, isFirst] = firstOfPath_.emplace(verdict.path, j);
+    if (!isFirst) {
+      report += "note: " + Entry(header, j) + " goes to the file of entry " +
+                std::to_string(first->second) + ": the later one is what stays\n";
+    }
+    return false;
+  }
+
+ private:
+  std::map<std::string, std::size_t> firstOfPath_;
+  EarlierEntries unzrp_{false};
+  EarlierEntries makingFolders_{true};
+};
+
 }  // namespace
 
 int Check(const CheckOptions& options) {
@@ -97,11 +141,8 @@ int Check(const CheckOptions& options) {
 
   std::string report;
   int problems = 0;
-  std::map<std::string, std::size_t> firstOfPath;
-  EarlierEntries unzrp(false);
-  EarlierEntries makingFolders(true);
+  EntryNames names;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
-    const std::string& name = header.names[j];
     const std::int64_t start = DataStart(header, j);
     const std::int64_t size = DataSize(header, j);
     if (start + size > packEnd) {
@@ -109,38 +150,7 @@ int Check(const CheckOptions& options) {
       report += Entry(header, j) + " needs " + std::to_string(size) + " bytes from offset " +
                 std::to_string(start) + ", the pack ends at " + std::to_string(packEnd) + "\n";
     }
-    // What the run does with the entry in a folder that holds nothing yet.
-    const EntryVerdict verdict = JudgeEntry(name);
-    if (!verdict.refusal.empty()) {
-      ++problems;
-      report += Entry(header, j) + " is never written: it " + verdict.refusal + "\n";
-      continue;
-    }
-    if (const std::string earlier = unzrp.Meet(verdict, j); !earlier.empty()) {
-      ++problems;
-      report += Entry(header, j) + " is never written: " + earlier + "\n";
-      makingFolders.Meet(verdict, j);
-      continue;
-    }
-    const std::string withFolders = makingFolders.Meet(verdict, j);
-    if (!withFolders.empty()) {
-      report += "note: " + Entry(header, j) +
-                " is never written by zrp extract --mkdirs: " + withFolders + "\n";
-    }
-    if (!verdict.folder.empty()) {
-      report += "note: " + Entry(header, j) + " is skipped where " +
-                ShownText(MissingFolderReason(verdict)) +
-                (withFolders.empty() ? " (zrp extract --mkdirs makes it)\n" : "\n");
-    }
-    if (header.sizes[j] < 0) {
-      report += "note: " + Entry(header, j) + " has the size " + std::to_string(header.sizes[j]) +
-                ": it is written as an empty file\n";
-    }
-    const auto [first, isFirst] = firstOfPath.emplace(verdict.path, j);
-    if (!isFirst) {
-      report += "note: " + Entry(header, j) + " goes to the file of entry " +
-                std::to_string(first->second) + ": the later one is what stays\n";
-    }
+    if (names.Tell(header, j, report)) ++problems;
   }
   if (packEnd > dataEnd) {
     report += pack->fileSize ? "note: " + std::to_string(packEnd - dataEnd) +

@@ -35,10 +35,11 @@ bool ReadSized(std::vector<char>& bytes, const Call& call) {
   return false;
 }
 
-int KeepExtendedAttributes(int from, int to) {
+int KeepExtendedAttributes(const Descriptor& from, int to) {
   std::vector<char> names;
-  if (!ReadSized(names,
-                 [from](char* list, std::size_t size) { return ::flistxattr(from, list, size); })) {
+  if (!ReadSized(names, [&from](char* list, std::size_t size) {
+        return ::flistxattr(from.Get(), list, size);
+      })) {
     return CannotBeKept(errno) ? 0 : errno;
   }
   std::vector<char> value;
@@ -47,8 +48,8 @@ int KeepExtendedAttributes(int from, int to) {
     at += std::strlen(name) + 1;
     // Capabilities let a program run with privileges: never given to bytes they were not for.
     if (std::string_view(name) == "security.capability") continue;
-    if (!ReadSized(value, [from, name](char* bytes, std::size_t size) {
-          return ::fgetxattr(from, name, bytes, size);
+    if (!ReadSized(value, [&from, name](char* bytes, std::size_t size) {
+          return ::fgetxattr(from.Get(), name, bytes, size);
         })) {
       if (CannotBeKept(errno)) continue;
       return errno;
@@ -62,7 +63,7 @@ int KeepExtendedAttributes(int from, int to) {
 
 }  // namespace
 
-int KeepOwnerAndAttributes(int from, int to, const struct stat& earlier) {
+int KeepOwnerAndAttributes(const Descriptor& from, int to, const struct stat& earlier) {
   mode_t bits = earlier.st_mode & 0777U;
   if (::fchown(to, earlier.st_uid, earlier.st_gid) != 0) {
     struct stat now {};
@@ -73,7 +74,7 @@ int KeepOwnerAndAttributes(int from, int to, const struct stat& earlier) {
   }
   if (::fchmod(to, bits) != 0 && errno != EPERM && errno != EOPNOTSUPP) return errno;
   // The access list last: it sets the group bits (its mask) as they were too.
-  return from < 0 ? 0 : KeepExtendedAttributes(from, to);
+  return from.Valid() ? KeepExtendedAttributes(from, to) : 0;
 }
 
 }  // namespace unzrp

@@ -9,13 +9,15 @@
 
 #include <sys/stat.h>
 
+#include "platform/files/descriptor_posix.h"
+
 namespace unzrp {
 
 // `to` is the new file, `earlier` the replaced one's facts; `from` is the replaced file opened
-// for reading, or -1 when it cannot be (its attributes are then left). A file system without
+// for reading, or invalid when it cannot be (its attributes are then left). A file system without
 // modes or attributes, and an attribute the user may not set, are no reason to stop. Returns 0,
 // or the errno of a failure that is one (a failing disk): the new file would not be like the
 // earlier one.
-int KeepOwnerAndAttributes(int from, int to, const struct stat& earlier);
+int KeepOwnerAndAttributes(const Descriptor& from, int to, const struct stat& earlier);
 
 }  // namespace unzrp

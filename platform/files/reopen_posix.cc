@@ -8,8 +8,8 @@
 
 namespace unzrp {
 
-Reopened ReopenExamined(int examined, int flags) {
-  const std::string self = "/proc/self/fd/" + std::to_string(examined);
+Reopened ReopenExamined(const Descriptor& examined, int flags) {
+  const std::string self = "/proc/self/fd/" + std::to_string(examined.Get());
   const int fd = ::open(self.c_str(), flags | O_CLOEXEC);
   if (fd >= 0) return {fd, 0, false};
   const int error = errno;

@@ -6,6 +6,8 @@
 // controlling terminal, keeping only what is the file it examined.
 #pragma once
 
+#include "platform/files/descriptor_posix.h"
+
 namespace unzrp {
 
 struct Reopened {
@@ -15,6 +17,6 @@ struct Reopened {
 };
 
 // `flags` as for open(2), O_CLOEXEC added; O_CREAT, O_EXCL and O_TRUNC make no sense here.
-Reopened ReopenExamined(int examined, int flags);
+Reopened ReopenExamined(const Descriptor& examined, int flags);
 
 }  // namespace unzrp

@@ -143,7 +143,7 @@ Descriptor OpenEarlier(int folder, const std::string& name, const struct stat& e
       st.st_dev != earlier.st_dev || st.st_ino != earlier.st_ino) {
     return Descriptor();
   }
-  const Reopened reopened = ReopenExamined(found.Get(), FLAGS);
+  const Reopened reopened = ReopenExamined(found, FLAGS);
   if (!reopened.noProc) return Descriptor(reopened.fd);
   Descriptor named(::openat(folder, name.c_str(), FLAGS | O_NOFOLLOW | O_CLOEXEC));
   struct stat now {};
@@ -166,7 +166,7 @@ Descriptor OpenExamined(const std::string& path, const FileFacts& examined) {
     errno = ESTALE;
     return Descriptor();
   }
-  const Reopened reopened = ReopenExamined(found.Get(), O_RDONLY | O_NOCTTY);
+  const Reopened reopened = ReopenExamined(found, O_RDONLY | O_NOCTTY);
   if (reopened.fd >= 0 || !reopened.noProc) {
     errno = reopened.error;
     return Descriptor(reopened.fd);
@@ -225,7 +225,7 @@ class PosixReplacingFile final : public ReplacingFile {
     if (replacing) {
       // A named file is removed as the object goes.
       const Descriptor from = OpenEarlier(folder_.Get(), name_, earlier);
-      if (const int error = KeepOwnerAndAttributes(from.Get(), fd.Get(), earlier); error != 0) {
+      if (const int error = KeepOwnerAndAttributes(from, fd.Get(), earlier); error != 0) {
         failure_ = SystemReason(error);
         return;
       }

@@ -27,9 +27,9 @@ TEST(ZrpMountsBeneath, NoKernelFileIsWrittenAndOtherMountsStayUsable) {
   const TempFolder root;
   const fs::path out = root.Path() / "out";
   PackBuilder{}
-      .Add("p\\sys\\kernel\\hostname", "planted")
-      .Add("t\\WRITTEN", "bytes")
-      .Add("p\\self\\comm", "planted")
+      .Add(R"(p\sys\kernel\hostname)", "planted")
+      .Add(R"(t\WRITTEN)", "bytes")
+      .Add(R"(p\self\comm)", "planted")
       .WriteTo(root / "p.zrp");
   const struct {
     const char* what;

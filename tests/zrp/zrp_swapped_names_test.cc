@@ -6,7 +6,6 @@
 // that an open for writing would succeed at once; the system tells every open of it (inotify).
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 
 #include "tests/pack_builder.h"
@@ -72,7 +72,7 @@ class WatchedFifo {
   WatchedFifo& operator=(const WatchedFifo&) = delete;
 
   // Opens told since the last call, none when it was not opened; what was written is dropped.
-  int Opens() {
+  int Opens() const {
     std::array<char, 1 << 12> buffer{};
     while (::read(reader_, buffer.data(), buffer.size()) > 0) {
     }

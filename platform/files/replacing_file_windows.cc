@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -111,6 +112,20 @@ class WindowsReplacingFile final : public ReplacingFile {
 };
 
 }  // namespace
+
+ResolvedTarget ResolveTarget(const std::string& path) {
+  // A link is left in place, and the file it leads to replaced; the replacement itself renames
+  // over whatever its path names.
+  const std::filesystem::path given = std::u8string(path.begin(), path.end());
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(given, error))) {
+    return {path, {}};
+  }
+  const std::filesystem::path target = std::filesystem::canonical(given, error);
+  if (error) return {std::nullopt, error.message()};
+  const std::u8string text = target.u8string();
+  return {std::string(text.begin(), text.end()), {}};
+}
 
 OpenedReplacement OpenReplacingFile(const std::string& path, TemporaryFile /*temporary*/) {
   // The target, its temporary file and the rename all through the \\?\ form, which works at

@@ -80,7 +80,7 @@ class PosixOutputFolder final : public OutputFolder {
         refusal != WriteRefusal::NONE) {
       return Refused(refusal);
     }
-    const Reopened reopened = ReopenExamined(found, O_WRONLY | O_NOCTTY);
+    const Reopened reopened = reopener_.Reopen(found, O_WRONLY | O_NOCTTY);
     if (reopened.fd >= 0) return Prepared(Descriptor(reopened.fd), examined);
     if (!reopened.noProc) return Failure(reopened.error);
     Descriptor opened(beneath_.Open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0));
@@ -124,6 +124,7 @@ class PosixOutputFolder final : public OutputFolder {
 
   Descriptor fd_;
   Beneath beneath_;
+  Reopener reopener_;
 };
 
 }  // namespace

@@ -1,22 +1,24 @@
 #include "platform/files/reopen_posix.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
 
 namespace unzrp {
 
-Reopened ReopenExamined(const Descriptor& examined, int flags) {
-  const std::string self = "/proc/self/fd/" + std::to_string(examined.Get());
-  const int fd = ::open(self.c_str(), flags | O_CLOEXEC);
+Reopener::Reopener() : fds_(::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+Reopened Reopener::Reopen(const Descriptor& examined, int flags) const {
+  if (!fds_.Valid()) return {-1, ENOENT, true};
+  const std::string entry = std::to_string(examined.Get());
+  const int fd = ::openat(fds_.Get(), entry.c_str(), flags | O_CLOEXEC);
   if (fd >= 0) return {fd, 0, false};
-  const int error = errno;
-  // The descriptor is open, so its entry is missing only where /proc is.
-  struct stat st {};
-  const bool noProc = error == ENOENT && ::stat("/proc/self/fd", &st) != 0;
-  return {-1, error, noProc};
+  return {-1, errno, false};
+}
+
+Reopened ReopenExamined(const Descriptor& examined, int flags) {
+  return Reopener().Reopen(examined, flags);
 }
 
 }  // namespace unzrp

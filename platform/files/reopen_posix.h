@@ -16,7 +16,20 @@ struct Reopened {
   bool noProc = false;  // when fd is -1: /proc is not mounted, and the name must be opened
 };
 
-// `flags` as for open(2), O_CLOEXEC added; O_CREAT, O_EXCL and O_TRUNC make no sense here.
+// The process's folder of descriptors, opened once for every reopening that follows: a path
+// through /proc costs more than the open itself.
+class Reopener {
+ public:
+  Reopener();
+
+  // `flags` as for open(2), O_CLOEXEC added; O_CREAT, O_EXCL and O_TRUNC make no sense here.
+  Reopened Reopen(const Descriptor& examined, int flags) const;
+
+ private:
+  Descriptor fds_;  // /proc/self/fd; invalid where /proc is not mounted
+};
+
+// One reopening, for a caller that makes no other.
 Reopened ReopenExamined(const Descriptor& examined, int flags);
 
 }  // namespace unzrp

@@ -120,23 +120,32 @@ Descriptor OpenEarlier(int folder, const std::string& name, const struct stat& e
 }
 
 // The input at `path`, opened for reading: looked at through a descriptor that opens nothing, and
-// opened again through that descriptor, so that a FIFO put in the file's place is never opened.
-// Where /proc is not mounted the name is opened again, without waiting (a FIFO put there is
-// opened at once, and then refused). Invalid, with errno set, ESTALE when it is not the file
-// examined.
-Descriptor OpenExamined(const std::string& path, const FileFacts& examined) {
+// opened again through that descriptor, so that a FIFO put in the file's place is never opened
+// and what is opened is the file looked at. Where /proc is not mounted the name is opened again,
+// without waiting (a FIFO put there is opened at once), and kept only if it is still the file
+// examined, made blocking again. Invalid, with errno set, ESTALE when it is not the file examined.
+Descriptor OpenExamined(const Reopener& reopener, const std::string& path,
+                        const FileFacts& examined) {
   const Descriptor found(::open(path.c_str(), O_PATH | O_CLOEXEC));
   if (!found.Valid()) return Descriptor();
   if (!IsExamined(found.Get(), examined)) {
     errno = ESTALE;
     return Descriptor();
   }
-  const Reopened reopened = ReopenExamined(found, O_RDONLY | O_NOCTTY);
+  const Reopened reopened = reopener.Reopen(found, O_RDONLY | O_NOCTTY);
   if (reopened.fd >= 0 || !reopened.noProc) {
     errno = reopened.error;
     return Descriptor(reopened.fd);
   }
-  return Descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  Descriptor named(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!named.Valid()) return named;
+  if (!IsExamined(named.Get(), examined)) {
+    errno = ESTALE;
+    return Descriptor();
+  }
+  const int flags = ::fcntl(named.Get(), F_GETFL);
+  if (flags == -1 || ::fcntl(named.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Descriptor();
+  return named;
 }
 
 class PosixReplacingFile final : public ReplacingFile {
@@ -216,15 +225,9 @@ class PosixReplacingFile final : public ReplacingFile {
   AppendResult AppendFile(const std::string& path, const FileFacts& examined,
                           const std::function<void(std::int64_t)>& copied) override {
     if (signals_.Pending()) return {Appended::INTERRUPTED};
-    const Descriptor input = OpenExamined(path, examined);
+    const Descriptor input = OpenExamined(reopener_, path, examined);
     if (!input.Valid()) {
       if (errno == ESTALE) return {Appended::CHANGED};
-      return {Appended::NOT_OPENED, SystemReason(errno)};
-    }
-    if (!IsExamined(input.Get(), examined)) return {Appended::CHANGED};
-    const int flags = ::fcntl(input.Get(), F_GETFL);
-    if (flags == -1 ||
-        ((flags & O_NONBLOCK) != 0 && ::fcntl(input.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)) {
       return {Appended::NOT_OPENED, SystemReason(errno)};
     }
     for (std::int64_t remaining = examined.size; remaining > 0;) {
@@ -308,6 +311,7 @@ class PosixReplacingFile final : public ReplacingFile {
   }
 
   HeldStopSignals signals_;  // first: held back before the file exists, until it is gone
+  Reopener reopener_;
   std::mt19937 random_;
   Descriptor folder_;
   std::string name_;       // the target's, in folder_

@@ -68,10 +68,11 @@ std::vector<PackWriting> PackWritings() {
       "unlink",     "unlinkat", "close",      "newfstatat", "readlink", "fcntl",
       "getdents64", "flock",    "flistxattr", "fgetxattr",  "fsetxattr"};
   const std::vector<std::string> create = {"create", "-C", "SRC", "PACK", "."};
-  // zrp's seventh openat is its new pack's (after the earlier pack's two for its lock and the
-  // one that resolves it), unnamed: refused as a file system without unnamed files refuses it, it
-  // gives way to a named temporary file.
-  const Injection noUnnamedFile = {"openat", "7", "error=EOPNOTSUPP"};
+  // zrp's ninth openat is its new pack's (after the loader's, the earlier pack's three for its
+  // lock, the inputs' folder, the replacing file's /proc, the look that resolves PACK and PACK's
+  // folder), unnamed: refused as a file system without unnamed files refuses it, it gives way to
+  // a named temporary file.
+  const Injection noUnnamedFile = {"openat", "9", "error=EOPNOTSUPP"};
   return {
       {"CreateANewPack", create, false, everyCall, {}, {}},
       {"CreateOverAnOlderPack", create, true, everyCall, {}, {}},
@@ -95,7 +96,7 @@ std::vector<PackWriting> PackWritings() {
        true,
        {"close"},
        {},
-       {{"openat", "7..8", "error=EIO"}},
+       {{"openat", "9..10", "error=EIO"}},
        "error=EIO",
        true},
       // The named temporary file is removed after a failure (here the first input's read): that

@@ -1,7 +1,5 @@
 #include "zrp/rewrite.h"
 
-#include "platform/files/replacing_file.h"
-
 namespace unzrp::zrp {
 
 LockedToRewrite LockToRewrite(const std::string& path, const std::function<void()>& waiting) {
@@ -54,10 +52,7 @@ OutputEntry KeptEntry(const PackHeader& header, std::size_t j) {
 PackWritten RewritePack(const std::string& path, PackInput pack,
                         const std::vector<OutputEntry>& entries) {
   const std::int64_t dropped = *pack.fileSize - DataStart(pack.header, pack.header.entryCount);
-  // Through a link, the pack it leads to is rewritten, and named.
-  const ResolvedTarget target = ResolveTarget(path);
-  if (!target.path) return {false, {{path, target.reason}}};
-  PackWritten written = WritePack(*target.path, entries, std::move(pack));
+  PackWritten written = WritePack(path, entries, std::move(pack));
   if (written.whole && dropped > 0) {
     written.complaints.push_back({path, "the " + std::to_string(dropped) +
                                             (dropped == 1 ? " byte" : " bytes") +

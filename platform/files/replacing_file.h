@@ -80,17 +80,6 @@ enum class TemporaryFile {
 };
 
 // `path` is the target, UTF-8; it need not exist. Never throws.
-// The file a replacement of `path` takes the place of: `path` itself, or the file its links lead
-// to, the one way a target's links are followed. On POSIX systems the system resolves them, so
-// that a link it would refuse to follow (one another user planted in a sticky folder) is refused
-// with its reason; a link that leads to nothing yet is read link by link. None, with the
-// system's reason, when it cannot be resolved.
-struct ResolvedTarget {
-  std::optional<std::string> path;
-  std::string reason;
-};
-ResolvedTarget ResolveTarget(const std::string& path);
-
 OpenedReplacement OpenReplacingFile(
     const std::string& path, TemporaryFile temporary = TemporaryFile::UNNAMED_WHERE_POSSIBLE);
 

@@ -98,6 +98,44 @@ std::optional<std::string> FollowLinks(std::string path) {
   return std::nullopt;
 }
 
+// The path of the file `path` leads to, resolved by the system, so that a link the system would
+// refuse to follow (one another user planted in a sticky folder) is refused here too: where it
+// is there, the system's own name for it (its descriptor's entry in /proc); where nothing is
+// there, the links read one by one. The system's reason when it cannot be resolved. The one way
+// PACK's links are followed.
+struct ResolvedTarget {
+  std::optional<std::string> path;
+  std::string reason;
+};
+
+ResolvedTarget ResolveTarget(const std::string& path) {
+  const Descriptor found(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (!found.Valid()) {
+    if (errno != ENOENT) return {std::nullopt, SystemReason(errno)};
+    std::optional<std::string> followed = FollowLinks(path);
+    return followed ? ResolvedTarget{std::move(followed), {}}
+                    : ResolvedTarget{std::nullopt, SystemReason(ELOOP)};
+  }
+  std::array<char, PATH_MAX> text{};
+  const std::string self = "/proc/self/fd/" + std::to_string(found.Get());
+  const ssize_t n = ::readlink(self.c_str(), text.data(), text.size());
+  struct stat st {};
+  struct stat named {};
+  if (n > 0 && text.front() == '/' && static_cast<std::size_t>(n) < text.size() &&
+      ::fstat(found.Get(), &st) == 0) {
+    std::string resolved(text.data(), static_cast<std::size_t>(n));
+    // The name the system gives is checked: a file with no name any more has none.
+    if (::lstat(resolved.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+        named.st_ino == st.st_ino) {
+      return {std::move(resolved), {}};
+    }
+  }
+  // Without /proc, or a name that moved: the links as they stand.
+  std::optional<std::string> followed = FollowLinks(path);
+  return followed ? ResolvedTarget{std::move(followed), {}}
+                  : ResolvedTarget{std::nullopt, SystemReason(ELOOP)};
+}
+
 // The earlier file, which `earlier` describes, opened in `folder` for reading its attributes:
 // the file examined itself, never a FIFO that took its name; invalid when it cannot be read.
 Descriptor OpenEarlier(int folder, const std::string& name, const struct stat& earlier) {
@@ -268,7 +306,7 @@ class PosixReplacingFile final : public ReplacingFile {
         return true;
       }
       for (int attempt = 0; attempt < NAME_ATTEMPTS && temporary_.empty(); ++attempt) {
-        const std::string name = TemporaryName(name_, random_());
+        const std::string name = TemporaryName(name_, static_cast<std::uint32_t>(random_()));
         if (LinkAs(name)) temporary_ = name;
       }
       if (temporary_.empty()) throw WriteFailure(EEXIST);
@@ -285,7 +323,7 @@ class PosixReplacingFile final : public ReplacingFile {
   // Invalid, with errno set, when no name can be had.
   Descriptor OpenNamed(mode_t mode) {
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-      std::string name = TemporaryName(name_, random_());
+      std::string name = TemporaryName(name_, static_cast<std::uint32_t>(random_()));
       Descriptor fd(
           ::openat(folder_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
       if (fd.Valid()) {
@@ -324,34 +362,6 @@ class PosixReplacingFile final : public ReplacingFile {
 };
 
 }  // namespace
-
-ResolvedTarget ResolveTarget(const std::string& path) {
-  const Descriptor found(::open(path.c_str(), O_PATH | O_CLOEXEC));
-  if (!found.Valid()) {
-    if (errno != ENOENT) return {std::nullopt, SystemReason(errno)};
-    std::optional<std::string> followed = FollowLinks(path);
-    return followed ? ResolvedTarget{std::move(followed), {}}
-                    : ResolvedTarget{std::nullopt, SystemReason(ELOOP)};
-  }
-  std::array<char, PATH_MAX> text{};
-  const std::string self = "/proc/self/fd/" + std::to_string(found.Get());
-  const ssize_t n = ::readlink(self.c_str(), text.data(), text.size());
-  struct stat st {};
-  struct stat named {};
-  if (n > 0 && text.front() == '/' && static_cast<std::size_t>(n) < text.size() &&
-      ::fstat(found.Get(), &st) == 0) {
-    std::string resolved(text.data(), static_cast<std::size_t>(n));
-    // The name the system gives is checked: a file with no name any more has none.
-    if (::lstat(resolved.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
-        named.st_ino == st.st_ino) {
-      return {std::move(resolved), {}};
-    }
-  }
-  // Without /proc, or a name that moved: the links as they stand.
-  std::optional<std::string> followed = FollowLinks(path);
-  return followed ? ResolvedTarget{std::move(followed), {}}
-                  : ResolvedTarget{std::nullopt, SystemReason(ELOOP)};
-}
 
 OpenedReplacement OpenReplacingFile(const std::string& path, TemporaryFile temporary) {
   auto file = std::make_unique<PosixReplacingFile>(path, temporary);

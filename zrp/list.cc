@@ -48,8 +48,12 @@ std::string Json(const PackHeader& header) {
 }  // namespace
 
 int List(const ListOptions& options) {
-  const std::optional<PackInput> pack = OpenPack(options.pack);
-  if (!pack) return EXIT_FAILED;
+  const OpenedPack opened = OpenPack(options.pack);
+  if (!opened.pack) {
+    Complain(opened.complaint);
+    return EXIT_FAILED;
+  }
+  const std::optional<PackInput>& pack = opened.pack;
   Print(options.json ? Json(pack->header) : Table(pack->header));
   return EXIT_DONE;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zrp/inputs.h"
+#include "zrp/messages.h"
 #include "zrp/pack_input.h"
 
 namespace unzrp::zrp {
@@ -22,11 +23,17 @@ struct OutputEntry {
   std::int64_t earlierStart = 0;  // where the data starts in the earlier pack
 };
 
-// Writes `entries` to `packPath`; false, with the reason told, when the pack could not be written
-// whole. Data not from an input is copied from `earlier`, which stands where OpenPack leaves it
-// and is read strictly forward: such entries come in the order of their data there. It is closed
-// before PACK is replaced, so that PACK may be its file.
-bool WritePack(const std::string& packPath, const std::vector<OutputEntry>& entries,
-               std::optional<PackInput> earlier = std::nullopt);
+struct PackWritten {
+  bool whole = false;
+  // Why it was not written (none when a stop signal came first: the program then stops without
+  // a word), or notes on one that was.
+  std::vector<Complaint> complaints;
+};
+
+// Writes `entries` to `packPath`. Data not from an input is copied from `earlier`, which stands
+// where OpenPack leaves it and is read strictly forward: such entries come in the order of their
+// data there. It is closed before PACK is replaced, so that PACK may be its file.
+PackWritten WritePack(const std::string& packPath, const std::vector<OutputEntry>& entries,
+                      std::optional<PackInput> earlier = std::nullopt);
 
 }  // namespace unzrp::zrp

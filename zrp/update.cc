@@ -13,16 +13,21 @@
 namespace unzrp::zrp {
 
 int Update(const UpdateOptions& options) {
-  std::optional<PackInput> pack = OpenPackToRewrite(options.pack);
-  if (!pack) return EXIT_FAILED;
+  OpenedPack opened = OpenPackToRewrite(options.pack);
+  if (!opened.pack) {
+    Complain(opened.complaint);
+    return EXIT_FAILED;
+  }
+  std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
-  const std::optional<std::vector<Input>> inputs =
-      GatherInputs(options.folder, options.paths, pack->file->Id());
-  if (!inputs) return EXIT_FAILED;
+  const Gathered gathered = GatherInputs(options.folder, options.paths, pack->file->Id());
+  Complain(gathered.complaints);
+  if (gathered.refused) return EXIT_FAILED;
+  const std::vector<Input>& inputs = gathered.inputs;
 
   // An input's name holds "\" only between folders, so no two inputs are blind to each other.
   std::map<std::string, const Input*> byName;
-  for (const Input& input : *inputs) byName.emplace(SeparatorBlind(input.name), &input);
+  for (const Input& input : inputs) byName.emplace(SeparatorBlind(input.name), &input);
   std::set<const Input*> replacing;
   std::vector<OutputEntry> entries;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
@@ -36,7 +41,7 @@ int Update(const UpdateOptions& options) {
       replacing.insert(&input);
     }
   }
-  for (const Input& input : *inputs) {
+  for (const Input& input : inputs) {
     if (!replacing.contains(&input)) {
       entries.push_back({input.name, static_cast<std::int32_t>(input.facts.size), &input});
     }
@@ -47,7 +52,9 @@ int Update(const UpdateOptions& options) {
                                " a pack holds");
     return EXIT_FAILED;
   }
-  return RewritePack(options.pack, std::move(*pack), entries);
+  const PackWritten written = RewritePack(options.pack, std::move(*pack), entries);
+  Complain(written.complaints);
+  return written.whole ? EXIT_DONE : EXIT_FAILED;
 }
 
 }  // namespace unzrp::zrp

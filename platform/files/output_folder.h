@@ -15,6 +15,7 @@
 
 #include "pack/stream.h"
 #include "platform/files/file_stream.h"
+#include "platform/files/write_refusal.h"
 
 namespace unzrp {
 
@@ -24,13 +25,25 @@ struct WriteRules {
   std::string zoneMark = {};   // on Windows, the zone every file opened is marked with (the pack's)
 };
 
-// A file opened for writing, or why it could not be: `reason` is the system's own words
-// ("Permission denied") or the rule that refused it ("leads out of the folder").
+// A file opened for writing, or why it could not be: the kind of refusal, and its words: the
+// system's own ("Permission denied") or those of the rule that refused it ("leads out of the
+// folder", RefusalWords).
 struct OpenedFile {
   std::unique_ptr<OutputStream> file;
   std::string reason;
-  bool folderMissing = false;  // a folder on the path does not exist; the caller names it
+  WriteRefusal refusal = WriteRefusal::NONE;
 };
+
+// Not opened, for a refusal of a fixed kind.
+inline OpenedFile Refused(WriteRefusal refusal) {
+  return {nullptr, std::string(RefusalWords(refusal)), refusal};
+}
+
+// Not opened, in the system's words: a folder on the way missing, or any other failure.
+inline OpenedFile Unopened(std::string reason, bool folderMissing) {
+  return {nullptr, std::move(reason),
+          folderMissing ? WriteRefusal::FOLDER_MISSING : WriteRefusal::SYSTEM};
+}
 
 class OutputFolder {
  public:
@@ -44,8 +57,12 @@ class OutputFolder {
   virtual OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) = 0;
 };
 
-// The folder at `path`, following its own links (the user chose it). nullptr when it cannot be
-// opened as a folder.
-std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path);
+struct OpenedFolder {
+  std::unique_ptr<OutputFolder> folder;  // nullptr when it cannot be opened as a folder
+  std::string reason;                    // then the system's words for why
+};
+
+// The folder at `path`, following its own links (the user chose it).
+OpenedFolder OpenOutputFolder(const std::string& path);
 
 }  // namespace unzrp

@@ -22,6 +22,7 @@
 #include "platform/files/output_file_windows.h"
 #include "platform/files/output_folder.h"
 #include "platform/files/path_rules_windows.h"
+#include "platform/files/system_reason_windows.h"
 #include "platform/files/zone_mark_windows.h"
 #include "platform/text/wide_text_windows.h"
 
@@ -36,35 +37,18 @@ constexpr DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // to be outside the folder after all.
 constexpr DWORD FILE_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-constexpr const char* LEADS_OUT = "leads out of the folder";
-
 // The chosen folder, its own links followed (the user chose it); FILE_FLAG_BACKUP_SEMANTICS
 // opens folders.
 Handle OpenChosenFolder(const std::wstring& path) {
-  const HANDLE handle = ::CreateFileW(
+  return OwnHandle(::CreateFileW(
       path.c_str(), FILE_READ_ATTRIBUTES, FOLDER_SHARING, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-  return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+      FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
 }
 
 bool IsFolder(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   return ::GetFileInformationByHandle(handle, &info) != 0 &&
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// The system's words for an error, without the full stop and line end they end with.
-std::string SystemWords(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring words = n != 0 ? std::wstring(text, n) : L"error " + std::to_wstring(error);
-  ::LocalFree(text);
-  while (!words.empty() && std::wstring_view(L"\r\n. ").find(words.back()) != std::wstring::npos) {
-    words.pop_back();
-  }
-  return Utf8FromWide(words);
 }
 
 // What NtQueryObject is asked for a name with, and answers, which the SDK's winternl.h does not
@@ -131,17 +115,18 @@ class WindowsOutputFolder final : public OutputFolder {
       last = path.substr(start, end - start);
       // Never handed to the system: names it would read as another file's, or a device's.
       if (std::string reason = ComponentRefusal(last); !reason.empty()) {
-        return {nullptr, std::move(reason)};
+        return {nullptr, std::move(reason), WriteRefusal::NAME_RULE};
       }
       if (!last.empty()) relative.append(L"\\").append(WideFromUtf8(last));
       start = end + 1;
     }
-    if (last.empty() || last == ".") return {nullptr, "names a folder, not a file"};
+    if (last.empty() || last == ".") return Refused(WriteRefusal::NAMES_A_FOLDER);
     // The components as Windows reads them: the long form of the path, beneath the folder's.
     const std::wstring full = LongPathForm(path_, relative);
     std::wstring base = LongPathForm(path_);
     if (base.back() != L'\\') base.push_back(L'\\');
-    if (full.size() <= base.size() || !full.starts_with(base)) return {nullptr, "has no name"};
+    if (full.size() <= base.size() || !full.starts_with(base))
+      return Refused(WriteRefusal::NO_NAME);
 
     // Folder by folder, each in the one before: opened, checked and held until the file is open.
     std::vector<Handle> held;
@@ -152,7 +137,7 @@ class WindowsOutputFolder final : public OutputFolder {
       Handle entered;
       OpenedFile refused = EnterFolder(parent, std::wstring_view(full).substr(start, slash - start),
                                        rules.makeFolders, entered);
-      if (!refused.reason.empty()) return refused;
+      if (refused.refusal != WriteRefusal::NONE) return refused;
       parent = entered.get();
       held.push_back(std::move(entered));
       start = slash + 1;
@@ -169,7 +154,7 @@ class WindowsOutputFolder final : public OutputFolder {
     if (!folder.handle) {
       // A file of that name is no folder: the path is not found, as Windows says of it.
       const DWORD error = folder.error == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : folder.error;
-      return {nullptr, SystemWords(error), !make && IsMissing(folder.error)};
+      return Unopened(SystemReason(error), !make && IsMissing(folder.error));
     }
     // A link or junction may lead anywhere; it is followed, never made through, and must lead
     // beneath the chosen folder. Where the system follows links made outside it before telling
@@ -177,9 +162,9 @@ class WindowsOutputFolder final : public OutputFolder {
     if (IsReparsePoint(folder.handle.get())) {
       folder = OpenRelative(parent, name, FILE_TRAVERSE, FOLDER_SHARING, Disposition::OPEN,
                             Kind::FOLDER, true);
-      if (!folder.handle) return {nullptr, LEADS_OUT};
+      if (!folder.handle) return Refused(WriteRefusal::LEADS_OUT);
     }
-    if (!ResolvesWithin(folder.handle.get(), resolved_)) return {nullptr, LEADS_OUT};
+    if (!ResolvesWithin(folder.handle.get(), resolved_)) return Refused(WriteRefusal::LEADS_OUT);
     entered = std::move(folder.handle);
     return {};
   }
@@ -198,7 +183,7 @@ class WindowsOutputFolder final : public OutputFolder {
         file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN,
                             Kind::FILE, false);
         // Still nothing to open, yet a name that is there: a link that leads nowhere.
-        if (!file.handle && IsMissing(file.error)) return {nullptr, LEADS_OUT};
+        if (!file.handle && IsMissing(file.error)) return Refused(WriteRefusal::LEADS_OUT);
       }
     }
     if (file.handle && !file.created && IsReparsePoint(file.handle.get())) {
@@ -206,15 +191,15 @@ class WindowsOutputFolder final : public OutputFolder {
       file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN, Kind::FILE,
                           true);
       if (!file.handle && (IsMissing(file.error) || file.error == ERROR_CANT_ACCESS_FILE)) {
-        return {nullptr, LEADS_OUT};
+        return Refused(WriteRefusal::LEADS_OUT);
       }
     }
-    if (!file.handle) return Unopened(parent, name, file.error);
+    if (!file.handle) return NotOpened(parent, name, file.error);
     return Examine(std::move(file), rules);
   }
 
   // Why a file could not be opened: a read-only file cannot be opened for writing.
-  static OpenedFile Unopened(HANDLE parent, std::wstring_view name, DWORD error) {
+  static OpenedFile NotOpened(HANDLE parent, std::wstring_view name, DWORD error) {
     if (error == ERROR_ACCESS_DENIED) {
       const RelativeOpen looked =
           OpenRelative(parent, name, 0, FILE_SHARING, Disposition::OPEN, Kind::EITHER, false);
@@ -222,42 +207,52 @@ class WindowsOutputFolder final : public OutputFolder {
       if (looked.handle && ::GetFileInformationByHandle(looked.handle.get(), &info) != 0 &&
           (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
               FILE_ATTRIBUTE_READONLY) {
-        return {nullptr, "is read-only"};
+        return Refused(WriteRefusal::READ_ONLY);
       }
     }
     if (error == ERROR_DIRECTORY) error = ERROR_ACCESS_DENIED;  // a folder, as CreateFileW says
-    return {nullptr, SystemWords(error), error == ERROR_PATH_NOT_FOUND};
+    return Unopened(SystemReason(error), error == ERROR_PATH_NOT_FOUND);
   }
 
   // The file is cut only once it is known, through the handle that is then written, to be a disk
   // file of one name beneath the folder and not the pack; what the handle is on cannot change.
   OpenedFile Examine(RelativeOpen opened, const WriteRules& rules) const {
     Handle file = std::move(opened.handle);
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return {nullptr, "is not a regular file"};
-    BY_HANDLE_FILE_INFORMATION info{};
-    std::string reason;
-    std::optional<FileId> id;
-    if (!ResolvesWithin(file.get(), resolved_)) {
-      reason = LEADS_OUT;
-    } else if (rules.keep && (!(id = IdOf(file.get())) || *id == *rules.keep)) {
-      reason = "is the pack being read";
-    } else if (::GetFileInformationByHandle(file.get(), &info) == 0) {
-      reason = SystemWords(::GetLastError());
-    } else if (info.nNumberOfLinks > 1) {
-      reason = "has other names; writing it would change them too";
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      // Windows refuses to open it for writing; Wine, run by root, opens it all the same.
-      reason = "is read-only";
-    } else if (::SetEndOfFile(file.get()) == 0) {
-      reason = SystemWords(::GetLastError());
-    }
-    if (!reason.empty()) {
+    const auto refuse = [&](OpenedFile refused) {
       if (opened.created) Remove(file.get());
-      return {nullptr, std::move(reason)};
+      return refused;
+    };
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+      ExistingFile other;
+      other.regular = false;
+      return refuse(Refused(JudgeExisting(other, rules.keep)));
     }
+    if (!ResolvesWithin(file.get(), resolved_)) return refuse(Refused(WriteRefusal::LEADS_OUT));
+    ExistingFile existing;
+    existing.id = IdOf(file.get());
+    existing.regular = true;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(file.get(), &info) == 0) {
+      const DWORD error = ::GetLastError();
+      // Even what cannot be examined further may be known to be the pack.
+      if (JudgeExisting(existing, rules.keep) == WriteRefusal::IS_THE_PACK) {
+        return refuse(Refused(WriteRefusal::IS_THE_PACK));
+      }
+      return refuse(Unopened(SystemReason(error), false));
+    }
+    existing.links = info.nNumberOfLinks;
+    // Windows refuses to open a read-only file for writing; Wine, run by root, opens it all the
+    // same.
+    existing.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    if (const WriteRefusal refusal = JudgeExisting(existing, rules.keep);
+        refusal != WriteRefusal::NONE) {
+      return refuse(Refused(refusal));
+    }
+    if (::SetEndOfFile(file.get()) == 0)
+      return refuse(Unopened(SystemReason(::GetLastError()), false));
     // As the system's own extraction does it: a file system without streams gets none.
     if (!rules.zoneMark.empty()) MarkZone(file.get(), rules.zoneMark);
-    return {std::make_unique<WindowsOutputFile>(file.release()), {}};
+    return {std::make_unique<WindowsOutputFile>(std::move(file)), {}};
   }
 
   std::wstring path_;      // the chosen folder, in the \\?\ form
@@ -267,15 +262,17 @@ class WindowsOutputFolder final : public OutputFolder {
 
 }  // namespace
 
-std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path) {
+OpenedFolder OpenOutputFolder(const std::string& path) {
   std::wstring longPath = LongPathOf(path);
-  if (longPath.empty()) return nullptr;
+  if (longPath.empty()) return {nullptr, SystemReason(::GetLastError())};
   Handle folder = OpenChosenFolder(longPath);
-  if (!folder || !IsFolder(folder.get())) return nullptr;
+  if (!folder) return {nullptr, SystemReason(::GetLastError())};
+  if (!IsFolder(folder.get())) return {nullptr, SystemReason(ERROR_DIRECTORY)};
   std::wstring resolvedName = ResolvedName(folder.get());
-  if (resolvedName.empty()) return nullptr;
-  return std::make_unique<WindowsOutputFolder>(std::move(longPath), std::move(folder),
-                                               std::move(resolvedName));
+  if (resolvedName.empty()) return {nullptr, SystemReason(ERROR_CANT_RESOLVE_FILENAME)};
+  return {std::make_unique<WindowsOutputFolder>(std::move(longPath), std::move(folder),
+                                                std::move(resolvedName)),
+          {}};
 }
 
 }  // namespace unzrp

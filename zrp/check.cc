@@ -4,7 +4,7 @@
 #include <map>
 
 #include "extract/entry_verdict.h"
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/pack_input.h"
@@ -91,7 +91,7 @@ int Check(const CheckOptions& options) {
       std::to_string(header.entryCount) + (header.entryCount == 1 ? " entry" : " entries");
   if (problems == 0) {
     report += ShownText(options.pack) + ": " + entries + ", " +
-              std::to_string(dataEnd - HEADER_BYTES) +
+              std::to_string(static_cast<std::uint64_t>(dataEnd) - HEADER_BYTES) +
               " bytes of data: unzrp writes every entry whole\n";
   } else {
     report += ShownText(options.pack) + ": " + entries + ", " + std::to_string(problems) +

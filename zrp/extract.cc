@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "extract/run_extraction.h"
-#include "extract/shown_text.h"
+#include "extract/extract_entries.h"
+#include "pack/shown_text.h"
 #include "platform/files/output_folder.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -73,7 +73,6 @@ int Extract(const ExtractOptions& options) {
     Complain(folderPath, openedFolder.reason);
     return EXIT_FAILED;
   }
-  OutputFolder& folder = *openedFolder.folder;
 
   // The run reads the data of every entry, wanted or passed over.
   Progress progress(DataStart(header, header.entryCount) - static_cast<std::int64_t>(HEADER_BYTES));
@@ -82,7 +81,7 @@ int Extract(const ExtractOptions& options) {
   try {
     // Counting costs nothing worth measuring, but without a display the pack goes in untouched.
     InputStream& source = progress.Shown() ? static_cast<InputStream&>(counted) : *pack->file;
-    ExtractEntries(source, header, folder, pack->file->Id(),
+    ExtractEntries(source, header, *openedFolder.folder, pack->file->Id(),
                    {.makeFolders = options.makeFolders,
                     .listener = &narration,
                     .zoneMark = pack->file->ZoneMark()});

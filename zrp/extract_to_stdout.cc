@@ -3,7 +3,7 @@
 // far as the last selected entry.
 #include <vector>
 
-#include "extract/run_extraction.h"
+#include "extract/extract_entries.h"
 #include "platform/files/standard_output.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -19,8 +19,8 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
     Complain(opened.complaint);
     return EXIT_FAILED;
   }
-  std::optional<PackInput>& pack = opened.pack;
-  const PackHeader& header = pack->header;
+  const PackInput& pack = *opened.pack;
+  const PackHeader& header = pack.header;
   NameSelection selection(options.names);
   std::vector<bool> selected(header.entryCount);
   std::size_t end = 0;  // one past the last selected entry
@@ -37,22 +37,21 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
     Complain("standard output", openedOutput.reason);
     return EXIT_FAILED;
   }
-  OutputStream& output = *openedOutput.stream;
   Progress progress(total);
   std::size_t j = 0;
   try {
     for (; j < end; ++j) {
       if (selected[j]) {
-        CopyCounted(*pack->file, output, DataSize(header, j), progress);
+        CopyCounted(*pack.file, *openedOutput.stream, DataSize(header, j), progress);
       } else {
-        PassOverEntry(*pack->file, DataSize(header, j));
+        PassOverEntry(*pack.file, DataSize(header, j));
       }
     }
-    output.Close();
+    openedOutput.stream->Close();
   } catch (const StreamError& failure) {
     progress.Clear();
     if (failure.Kind() == StreamFailure::READ) {
-      Complain(options.pack, EndsInsideEntry(*pack, j));
+      Complain(options.pack, EndsInsideEntry(pack, j));
     } else {
       Complain("standard output", failure.Reason());
     }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/pack_input.h"

@@ -14,8 +14,7 @@ int Remove(const RemoveOptions& options) {
     Complain(opened.complaint);
     return EXIT_FAILED;
   }
-  std::optional<PackInput>& pack = opened.pack;
-  const PackHeader& header = pack->header;
+  const PackHeader& header = opened.pack->header;
   NameSelection selection(options.names);
   std::vector<OutputEntry> entries;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
@@ -26,7 +25,7 @@ int Remove(const RemoveOptions& options) {
     for (const std::string& name : missing) Complain(name, "is not in the pack");
     return EXIT_FAILED;
   }
-  const PackWritten written = RewritePack(options.pack, std::move(*pack), entries);
+  const PackWritten written = RewritePack(options.pack, std::move(*opened.pack), entries);
   Complain(written.complaints);
   return written.whole ? EXIT_DONE : EXIT_FAILED;
 }

@@ -5,31 +5,30 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/files/file_facts.h"
 #include "zrp/commands.h"
 #include "zrp/inputs.h"
 #include "zrp/messages.h"
 #include "zrp/pack_output.h"
+#include "zrp/rewrite.h"
 
 namespace unzrp::zrp {
 
 int Create(const CreateOptions& options) {
-  std::optional<FileId> packId;
-  if (const std::optional<FileFacts> existing = ExamineFile(options.pack).facts) {
-    if (existing->kind == FileKind::FOLDER) {
-      Complain(options.pack, "is a folder");
-      return EXIT_FAILED;
-    }
-    packId = existing->id;
+  const LockedToRewrite lock =
+      LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
+  if (!lock.locked) {
+    Complain(lock.complaint);
+    return EXIT_FAILED;
   }
+  std::optional<FileId> packId;
+  if (lock.locked->look == PackLook::LOCKED) packId = lock.locked->id;
   const Gathered gathered = GatherInputs(options.folder, options.paths, packId);
   Complain(gathered.complaints);
   if (gathered.refused) return EXIT_FAILED;
   const std::vector<Input>& inputs = gathered.inputs;
   if (inputs.size() > SIZE_SLOTS) {
-    Complain(options.pack, "the inputs are " + std::to_string(inputs.size()) +
-                               " files, more than the " + std::to_string(SIZE_SLOTS) +
-                               " a pack holds");
+    Complain(options.pack,
+             "the inputs are more than the " + std::to_string(SIZE_SLOTS) + " files a pack holds");
     return EXIT_FAILED;
   }
   std::vector<OutputEntry> entries;

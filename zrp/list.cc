@@ -54,8 +54,7 @@ int List(const ListOptions& options) {
     return EXIT_FAILED;
   }
   const std::optional<PackInput>& pack = opened.pack;
-  Print(options.json ? Json(pack->header) : Table(pack->header));
-  return EXIT_DONE;
+  return Print(options.json ? Json(pack->header) : Table(pack->header)) ? EXIT_DONE : EXIT_FAILED;
 }
 
 }  // namespace unzrp::zrp

@@ -13,7 +13,13 @@
 namespace unzrp::zrp {
 
 int Update(const UpdateOptions& options) {
-  OpenedPack opened = OpenPackToRewrite(options.pack);
+  const LockedToRewrite lock =
+      LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
+  if (!lock.locked) {
+    Complain(lock.complaint);
+    return EXIT_FAILED;
+  }
+  OpenedPack opened = OpenPackToRewrite(options.pack, *lock.locked);
   if (!opened.pack) {
     Complain(opened.complaint);
     return EXIT_FAILED;
@@ -47,9 +53,12 @@ int Update(const UpdateOptions& options) {
     }
   }
   if (entries.size() > SIZE_SLOTS) {
-    Complain(options.pack, "it would hold " + std::to_string(entries.size()) +
-                               " entries, more than the " + std::to_string(SIZE_SLOTS) +
-                               " a pack holds");
+    const std::string most = std::to_string(SIZE_SLOTS);
+    // The walk stops past SIZE_SLOTS inputs: then only that much is known.
+    Complain(options.pack, inputs.size() > SIZE_SLOTS
+                               ? "it would hold more than the " + most + " entries a pack holds"
+                               : "it would hold " + std::to_string(entries.size()) +
+                                     " entries, more than the " + most + " a pack holds");
     return EXIT_FAILED;
   }
   const PackWritten written = RewritePack(options.pack, std::move(*pack), entries);

@@ -15,7 +15,7 @@ int main() {
     // By now the file being written has been handed its buffered bytes and closed.
     std::fputs(failure.what(), stderr);
     std::fflush(stderr);
-    report.ShowFailure(failure.what());
+    report.ShowFailure(failure);
     return -1;
   }
 }

@@ -3,6 +3,8 @@
 // for byte:
 //   write_test_pack PACK EXPECTED_FOLDER    a consistent pack; its entries go to EXPECTED_FOLDER
 //   write_test_pack --inconsistent PACK     a pack whose second offset does not chain
+//   write_test_pack --missing-folders PACK  128 entries, each in a folder of its own (D0\F0.TXT
+//                                           ...), which no test folder has
 //   write_test_pack --long PACK EXPECTED_FOLDER
 //                                           a 32 MiB entry, LONG.BIN, that a test reads slowly,
 //                                           then one the run skips, in the missing folder NONE
@@ -28,6 +30,7 @@ struct Entry {
 int Usage() {
   std::fputs(
       "usage: write_test_pack PACK EXPECTED_FOLDER | write_test_pack --inconsistent PACK\n"
+      "       write_test_pack --missing-folders PACK\n"
       "       write_test_pack --long PACK EXPECTED_FOLDER\n",
       stderr);
   return 2;
@@ -66,6 +69,16 @@ int main(int argc, char** argv) {
     PackBuilder pack;
     pack.Add("A.TXT", "first\n").Add("B.TXT", "second\n");
     pack.offsets[1] += 1;
+    pack.WriteTo(argv[2]);
+    return 0;
+  }
+  if (first == "--missing-folders") {
+    PackBuilder pack;
+    for (int i = 0; i < 128; ++i) {
+      std::string name = "D";
+      name.append(std::to_string(i)).append("\\F").append(std::to_string(i)).append(".TXT");
+      pack.Add(name, "in a folder\n");
+    }
     pack.WriteTo(argv[2]);
     return 0;
   }

@@ -161,8 +161,10 @@ Section
   WriteUninstaller "$INSTDIR\uninstall.exe"
   !insertmacro CountSize "$INSTDIR\uninstall.exe"
   SetOutPath "$INSTDIR"
+  ; Started minimised and without the keyboard: the program hides the console of its own, and
+  ; where a terminal does not let it, that console at least stays out of the dialogs' way.
   CreateShortCut "$SMPROGRAMS\unzrp.lnk" "$INSTDIR\unzrp.exe" "" "$INSTDIR\unzrp.exe" 0 \
-    SW_SHOWNORMAL "" "Unpacks a pack file into a folder"
+    SW_SHOWMINNOACTIVE "" "Unpacks a pack file into a folder"
 
   WriteRegStr HKCU "${KEY}" "DisplayName" "unzrp"
   WriteRegStr HKCU "${KEY}" "DisplayVersion" "${VERSION}"

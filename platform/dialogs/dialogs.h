@@ -10,6 +10,8 @@ namespace unzrp {
 
 // How far the writing has come.
 struct ProgressView {
+  std::string pack;      // the pack's path, as chosen
+  std::string folder;    // the chosen folder
   std::string entry;     // the name of the entry whose data is being read
   std::string position;  // where that entry stands among all ("entry 3 of 128")
   double fraction = 0;   // of the bytes of every entry's data, 0 to 1
@@ -17,8 +19,19 @@ struct ProgressView {
 
 // The end of a run that skipped entries.
 struct SummaryView {
-  std::string text;    // what was written where, and each entry skipped with its reason
+  std::string text;    // what was written where, and the entries skipped, grouped by reason
   std::string folder;  // the chosen folder, as the user chose it, for a button that opens it
+  bool offersFolders = false;  // a button makes the missing folders and writes their entries
+};
+
+// What the user answered to a summary.
+enum class SummaryAnswer { CLOSE, MAKE_FOLDERS };
+
+// A failure that ended a run, or a file picked that is no pack.
+struct FailureView {
+  std::string text;    // the failure's message, then in plain words what it means
+  std::string folder;  // where entries were written before it, for a button that opens it; or
+                       // empty when nothing was written
 };
 
 class Dialogs {
@@ -34,9 +47,9 @@ class Dialogs {
   virtual std::string RequestDir(const std::string& title, const std::string& initialPath) = 0;
 
   // Called after a failure's message has gone to standard error, for a user who cannot see
-  // standard error: dialogs of a desktop show the message and return once it is dismissed.
-  // Dialogs on a console show nothing, since the message is already there.
-  virtual void ShowFailure(const std::string& /*message*/) {}
+  // standard error, and for a picked file that is no pack: dialogs of a desktop show it in a
+  // window titled "unzrp" and return once it is dismissed. Dialogs on a console show nothing.
+  virtual void ShowFailure(const FailureView& /*failure*/) {}
 
   // Whether the three operations below show anything: only for a user who sees no console that
   // outlasts the run. Elsewhere they do nothing, and a run need not prepare what they show.
@@ -50,8 +63,9 @@ class Dialogs {
   virtual void CloseProgress() {}
 
   // A modal window with the summary's text, a button that opens the folder in the desktop's
-  // file manager, and one that closes it; returns once it is closed.
-  virtual void ShowSummary(const SummaryView& /*summary*/) {}
+  // file manager, one that makes the missing folders where the summary offers it, and one that
+  // closes it; returns once it is closed, or the folders are asked for.
+  virtual SummaryAnswer ShowSummary(const SummaryView& /*summary*/) { return SummaryAnswer::CLOSE; }
 };
 
 // The best dialogs this session can show. `startFolder` is the folder the program was started

@@ -38,15 +38,18 @@ class GtkDialogs final : public Dialogs {
     return Choose(UNZRP_GTK_SELECT_FOLDER, title, initialPath);
   }
 
-  void ShowFailure(const std::string& message) override {
+  void ShowFailure(const FailureView& failure) override {
     CloseProgress();
-    module_.showFailure(message.c_str());
+    const UnzrpGtkFailure shown{.text = failure.text.c_str(), .folder = failure.folder.c_str()};
+    module_.showFailure(&shown);
   }
 
   bool ShowsRunWindows() const override { return true; }
 
   void ShowProgress(const ProgressView& progress) override {
-    const UnzrpGtkProgress shown{.entry = progress.entry.c_str(),
+    const UnzrpGtkProgress shown{.pack = progress.pack.c_str(),
+                                 .folder = progress.folder.c_str(),
+                                 .entry = progress.entry.c_str(),
                                  .position = progress.position.c_str(),
                                  .fraction = progress.fraction};
     if (progress_ == nullptr) progress_ = module_.openProgress();
@@ -59,10 +62,13 @@ class GtkDialogs final : public Dialogs {
     progress_ = nullptr;
   }
 
-  void ShowSummary(const SummaryView& summary) override {
+  SummaryAnswer ShowSummary(const SummaryView& summary) override {
     CloseProgress();
-    const UnzrpGtkSummary shown{.text = summary.text.c_str(), .folder = summary.folder.c_str()};
-    module_.showSummary(&shown);
+    const UnzrpGtkSummary shown{.text = summary.text.c_str(),
+                                .folder = summary.folder.c_str(),
+                                .offersFolders = summary.offersFolders ? 1 : 0};
+    return module_.showSummary(&shown) == UNZRP_GTK_MAKE_FOLDERS ? SummaryAnswer::MAKE_FOLDERS
+                                                                 : SummaryAnswer::CLOSE;
   }
 
  private:

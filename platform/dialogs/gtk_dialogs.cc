@@ -1,19 +1,19 @@
-// The module unzrp-gtk.so: the two dialogs as GTK 3 file choosers, the failure message, the window
-// of progress and the summary, behind the C table of gtk_dialogs.h. It is built without exceptions
-// and uses nothing of the C++ runtime, so it does not even load one: every text it makes is GLib's,
-// freed by g_free.
+// The module unzrp-gtk.so: the two dialogs as GTK 3 file choosers (gtk_chooser.cc), the failure
+// message, the window of progress and the summary, behind the C table of gtk_dialogs.h. It is built
+// without exceptions and uses nothing of the C++ runtime, so it does not even load one: every text
+// it makes is GLib's, freed by g_free.
 //
-// GtkFileChooserNative shows the desktop's own chooser through its portal where one runs, and
-// GTK's chooser elsewhere. A run must print nothing, so GTK is started in a way that gives it
-// nothing to warn about, and the few messages it prints anyway are dropped by name.
+// A run must print nothing, so GTK is started in a way that gives it nothing to warn about, and
+// the few messages it prints anyway are dropped by name.
 #include "platform/dialogs/gtk_dialogs.h"
 
 #include <gtk/gtk.h>
 
 #include <array>
 #include <cstdlib>
-#include <ctime>
 #include <string_view>
+
+#include "platform/dialogs/gtk_module.h"
 
 namespace {
 
@@ -46,12 +46,17 @@ bool SessionBusIsThere() {
   return there;
 }
 
-// Keeps GTK's own windows in front of other windows and hands them the keyboard once they are on
-// screen: the program has no window of its own to lend them either.
+}  // namespace
+
+namespace unzrp_gtk {
+namespace {
+
 gboolean PresentWhenMapped(GtkWidget* widget, GdkEvent* /*event*/, gpointer /*data*/) {
   gtk_window_present(GTK_WINDOW(widget));
   return FALSE;
 }
+
+}  // namespace
 
 void BringForward(GtkWindow* window) {
   gtk_window_set_keep_above(window, TRUE);
@@ -63,134 +68,17 @@ void BringForward(GtkWindow* window) {
   }
 }
 
-// GtkFileChooserNative makes its dialog only once it runs, so the dialog is looked for then; the
-// data is a bool that says whether GTK's own chooser ran (and not the desktop's, through a portal).
-gboolean BringChooserForward(gpointer ownChooser) {
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item != nullptr; item = item->next) {
-    GtkWindow* window = GTK_WINDOW(item->data);
-    if (GTK_IS_FILE_CHOOSER_DIALOG(window) != FALSE &&
-        gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE) {
-      BringForward(window);
-      *static_cast<bool*>(ownChooser) = true;
-    }
-  }
-  g_list_free(windows);
-  return G_SOURCE_REMOVE;
-}
-
-// GTK's chooser adds what it accepts to the recently used files (once a worker thread has looked
-// at the file) and saves them a quarter of a second later, with an fsync; where they are switched
-// off, it saves them all the same, empty. Left to the first update of the window of progress,
-// that fsync waits behind the megabytes the copy has written so far, and the copy waits with it,
-// for up to most of a second. So the chooser's answer is taken only once they are saved: at once
-// when the chosen file is among them, or when GTK saves them where they are off; a second at most.
-constexpr guint RECENT_SAVE_WAIT_MS = 1000;
-
-gboolean SetFlag(gpointer flag) {
-  *static_cast<bool*>(flag) = true;
-  return G_SOURCE_REMOVE;
-}
-
-void NoteRecentSaved(GtkRecentManager* /*manager*/, gpointer saved) { SetFlag(saved); }
-
-// Whether this program has put `uri` among the recently used files since `since`.
-bool AddedSince(GtkRecentManager* recent, const char* uri, time_t since) {
-  GtkRecentInfo* info = gtk_recent_manager_lookup_item(recent, uri, nullptr);
-  if (info == nullptr) return false;
-  const gchar* exec = nullptr;
-  guint count = 0;
-  time_t stamp = 0;
-  const bool added = gtk_recent_info_get_application_info(info, g_get_application_name(), &exec,
-                                                          &count, &stamp) != FALSE &&
-                     stamp >= since;
-  gtk_recent_info_unref(info);
-  return added;
-}
-
-void SaveRecentFiles(const char* chosen, time_t shownAt) {
-  GtkRecentManager* recent = gtk_recent_manager_get_default();
-  gboolean enabled = FALSE;
-  g_object_get(gtk_settings_get_default(), "gtk-recent-files-enabled", &enabled, nullptr);
-  gchar* uri = enabled != FALSE ? g_filename_to_uri(chosen, nullptr, nullptr) : nullptr;
-  bool saved = false;
-  bool late = false;
-  const gulong handler = g_signal_connect(recent, "changed", G_CALLBACK(NoteRecentSaved), &saved);
-  const guint timeout = g_timeout_add(RECENT_SAVE_WAIT_MS, SetFlag, &late);
-  while (!late && (uri != nullptr ? !AddedSince(recent, uri, shownAt) : !saved)) {
-    gtk_main_iteration_do(TRUE);
-  }
-  // Told of a change, the recently used files save what waits to be saved.
-  if (uri != nullptr && !late) g_signal_emit_by_name(recent, "changed");
-  if (!late) g_source_remove(timeout);
-  g_signal_handler_disconnect(recent, handler);
-  g_free(uri);
-}
-
-// A closed dialog stays on screen until the events that remove it have been handled.
 void HandlePendingEvents() {
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
   while (gtk_events_pending() != FALSE) gtk_main_iteration_do(FALSE);
 }
 
-char* Choose(const UnzrpGtkChooser* asked) {
-  GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
-  const char* accept = "_Open";
-  if (asked->kind == UNZRP_GTK_SAVE_FILE) {
-    action = GTK_FILE_CHOOSER_ACTION_SAVE;
-    accept = "_Save";
-  } else if (asked->kind == UNZRP_GTK_SELECT_FOLDER) {
-    action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
-    accept = "_Select";
-  }
-  GtkFileChooserNative* native =
-      gtk_file_chooser_native_new(asked->title, nullptr, action, accept, "_Cancel");
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
-  gtk_file_chooser_set_local_only(chooser, TRUE);
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  // Without a folder GTK starts in "Recent", where a typed folder path cannot be chosen.
-  const bool startFolderIsThere = g_file_test(asked->startFolder, G_FILE_TEST_IS_DIR) != FALSE;
-  gtk_file_chooser_set_current_folder(chooser,
-                                      startFolderIsThere ? asked->startFolder : g_get_home_dir());
-  if (*asked->initialPath != '\0') gtk_file_chooser_set_filename(chooser, asked->initialPath);
+}  // namespace unzrp_gtk
 
-  bool ownChooser = false;
-  const time_t shownAt = time(nullptr);
-  g_idle_add(BringChooserForward, &ownChooser);
-  const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(native));
-  char* chosen = nullptr;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    if (GFile* file = gtk_file_chooser_get_file(chooser)) {
-      chosen = g_file_get_path(file);
-      g_object_unref(file);
-    }
-  }
-  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
-  g_object_unref(native);
-  HandlePendingEvents();
-  if (chosen != nullptr && ownChooser) SaveRecentFiles(chosen, shownAt);
-  return chosen;
-}
+namespace {
 
-void ShowFailure(const char* message) {
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                             GTK_BUTTONS_CLOSE, "%s", message);
-  gtk_window_set_title(GTK_WINDOW(dialog), "unzrp");
-  // The text can be selected and copied, say into a report; the keyboard starts on the button,
-  // so that Return takes it, as Escape and closing the window do.
-  GList* texts = gtk_container_get_children(
-      GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
-  for (GList* item = texts; item != nullptr; item = item->next) {
-    if (GTK_IS_LABEL(item->data) != FALSE) gtk_label_set_selectable(GTK_LABEL(item->data), TRUE);
-  }
-  g_list_free(texts);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
-  gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE));
-  BringForward(GTK_WINDOW(dialog));
-  gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  HandlePendingEvents();
-}
+using unzrp_gtk::BringForward;
+using unzrp_gtk::HandlePendingEvents;
 
 void FreeText(char* text) { g_free(text); }
 
@@ -199,6 +87,8 @@ void FreeText(char* text) { g_free(text); }
 // The window of progress and what it shows. GLib's memory, as everything of the module.
 struct UnzrpGtkProgressWindow {
   GtkWidget* window;
+  GtkLabel* pack;
+  GtkLabel* folder;
   GtkLabel* entry;
   GtkLabel* position;
   GtkProgressBar* bar;
@@ -234,9 +124,13 @@ UnzrpGtkProgressWindow* OpenProgressWindow() {
   g_signal_connect(shown->window, "delete-event", G_CALLBACK(KeepOpen), nullptr);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 12);
+  shown->pack = AddLabel(GTK_BOX(box), PANGO_ELLIPSIZE_MIDDLE);
+  shown->folder = AddLabel(GTK_BOX(box), PANGO_ELLIPSIZE_MIDDLE);
   shown->entry = AddLabel(GTK_BOX(box), PANGO_ELLIPSIZE_MIDDLE);
   shown->position = AddLabel(GTK_BOX(box), PANGO_ELLIPSIZE_NONE);
   shown->bar = GTK_PROGRESS_BAR(gtk_progress_bar_new());
+  // With no text of its own, the bar shows its share as a percentage.
+  gtk_progress_bar_set_show_text(shown->bar, TRUE);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(shown->bar), FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
   gtk_widget_show_all(shown->window);
@@ -244,6 +138,12 @@ UnzrpGtkProgressWindow* OpenProgressWindow() {
 }
 
 void ShowProgress(UnzrpGtkProgressWindow* shown, const UnzrpGtkProgress* progress) {
+  gchar* pack = g_strdup_printf("Unpacking %s", progress->pack);
+  gtk_label_set_text(shown->pack, pack);
+  g_free(pack);
+  gchar* folder = g_strdup_printf("into %s", progress->folder);
+  gtk_label_set_text(shown->folder, folder);
+  g_free(folder);
   gtk_label_set_text(shown->entry, progress->entry);
   gtk_label_set_text(shown->position, progress->position);
   gtk_progress_bar_set_fraction(shown->bar, progress->fraction);
@@ -257,6 +157,16 @@ void CloseProgress(UnzrpGtkProgressWindow* shown) {
 }
 
 constexpr gint OPEN_FOLDER = 1;
+constexpr gint MAKE_FOLDERS = 2;
+
+// What an ending's window holds besides its icon.
+struct Ending {
+  const char* text;
+  const char* folder;  // for a button that opens it, or null
+  bool offersFolders;  // a button makes the missing folders
+};
+
+gint ShowEnding(const char* icon, const Ending& ending);
 
 // The desktop's own handler for folders, as its file manager opens one that is double-clicked.
 void OpenFolder(const char* folder) {
@@ -267,7 +177,7 @@ void OpenFolder(const char* folder) {
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(uri, G_APP_LAUNCH_CONTEXT(context), &error) == FALSE) {
     gchar* message = g_strdup_printf("The folder cannot be opened: %s", error->message);
-    ShowFailure(message);
+    ShowEnding("dialog-error", {.text = message, .folder = nullptr, .offersFolders = false});
     g_free(message);
     g_error_free(error);
   }
@@ -275,17 +185,28 @@ void OpenFolder(const char* folder) {
   g_free(uri);
 }
 
-void ShowSummary(const UnzrpGtkSummary* summary) {
-  GtkWidget* dialog =
-      gtk_dialog_new_with_buttons("unzrp", nullptr, GTK_DIALOG_MODAL, "_Open Folder", OPEN_FOLDER,
-                                  "_Close", GTK_RESPONSE_CLOSE, nullptr);
+// Every ending the user is told of, a failure or a summary, in one window titled "unzrp": an
+// icon, the text (which can be selected and copied, say into a report, and scrolls past a height
+// so that the window fits a screen of 1024 x 768 with as many as 128 entries listed) and its
+// buttons, Close last, which has the keyboard, so that Return takes it as Escape does. Opening
+// the folder leaves the window on screen, to be read beside it. Returns the response that
+// closed it.
+gint ShowEnding(const char* icon, const Ending& ending) {
+  GtkWidget* dialog = gtk_dialog_new();
+  gtk_window_set_title(GTK_WINDOW(dialog), "unzrp");
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  if (ending.folder != nullptr) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Open Folder", OPEN_FOLDER);
+  }
+  if (ending.offersFolders)
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Make Folders", MAKE_FOLDERS);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Close", GTK_RESPONSE_CLOSE);
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_container_set_border_width(GTK_CONTAINER(row), 12);
-  GtkWidget* icon = gtk_image_new_from_icon_name("dialog-warning", GTK_ICON_SIZE_DIALOG);
-  gtk_widget_set_valign(icon, GTK_ALIGN_START);
-  gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
-  // As many as 128 entries can be listed: past a height, the text scrolls.
+  GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
+  gtk_widget_set_valign(image, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
                                  GTK_POLICY_AUTOMATIC);
@@ -293,10 +214,9 @@ void ShowSummary(const UnzrpGtkSummary* summary) {
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
   gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(scrolled), 720);
   gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), 360);
-  GtkWidget* label = gtk_label_new(summary->text);
+  GtkWidget* label = gtk_label_new(ending.text);
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_label_set_yalign(GTK_LABEL(label), 0);
-  // The text can be selected and copied, as the failure's can.
   gtk_label_set_selectable(GTK_LABEL(label), TRUE);
   gtk_container_add(GTK_CONTAINER(scrolled), label);
   gtk_box_pack_start(GTK_BOX(row), scrolled, TRUE, TRUE, 0);
@@ -305,14 +225,30 @@ void ShowSummary(const UnzrpGtkSummary* summary) {
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
   gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE));
   BringForward(GTK_WINDOW(dialog));
-  // Opening the folder leaves the summary on screen, to be read beside it.
-  while (gtk_dialog_run(GTK_DIALOG(dialog)) == OPEN_FOLDER) OpenFolder(summary->folder);
+  gint response = 0;
+  while ((response = gtk_dialog_run(GTK_DIALOG(dialog))) == OPEN_FOLDER) OpenFolder(ending.folder);
   gtk_widget_destroy(dialog);
   HandlePendingEvents();
+  return response;
 }
 
-constexpr UnzrpGtkDialogs DIALOGS = {Choose,       ShowFailure,   FreeText,   OpenProgressWindow,
-                                     ShowProgress, CloseProgress, ShowSummary};
+void ShowFailure(const UnzrpGtkFailure* failure) {
+  ShowEnding("dialog-error", {.text = failure->text,
+                              .folder = *failure->folder != '\0' ? failure->folder : nullptr,
+                              .offersFolders = false});
+}
+
+int ShowSummary(const UnzrpGtkSummary* summary) {
+  const gint response =
+      ShowEnding("dialog-warning", {.text = summary->text,
+                                    .folder = summary->folder,
+                                    .offersFolders = summary->offersFolders != 0});
+  return response == MAKE_FOLDERS ? UNZRP_GTK_MAKE_FOLDERS : 0;
+}
+
+constexpr UnzrpGtkDialogs DIALOGS = {unzrp_gtk::Choose,  ShowFailure,  FreeText,
+                                     OpenProgressWindow, ShowProgress, CloseProgress,
+                                     ShowSummary};
 
 }  // namespace
 

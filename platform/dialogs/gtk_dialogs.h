@@ -16,7 +16,7 @@ extern "C" {
 
 #define UNZRP_GTK_MODULE_FILE "unzrp-gtk.so"
 #define UNZRP_GTK_OPEN_SYMBOL "UnzrpGtkDialogsOpen"
-#define UNZRP_GTK_DIALOGS_VERSION 2
+#define UNZRP_GTK_DIALOGS_VERSION 3
 
 enum UnzrpGtkChooserKind { UNZRP_GTK_OPEN_FILE, UNZRP_GTK_SAVE_FILE, UNZRP_GTK_SELECT_FOLDER };
 
@@ -30,6 +30,8 @@ struct UnzrpGtkChooser {
 
 // How far the writing has come; every text is UTF-8.
 struct UnzrpGtkProgress {
+  const char* pack;      // the pack's path
+  const char* folder;    // the folder the entries are written into
   const char* entry;     // the entry whose data is being read
   const char* position;  // "entry 3 of 128"
   double fraction;       // of all the data, 0 to 1
@@ -39,7 +41,16 @@ struct UnzrpGtkProgress {
 struct UnzrpGtkSummary {
   const char* text;    // what was written where, and what was skipped
   const char* folder;  // the chosen folder, a local path
+  int offersFolders;   // nonzero: a button makes the missing folders
 };
+
+// A failure, or a file that is no pack; every text is UTF-8.
+struct UnzrpGtkFailure {
+  const char* text;
+  const char* folder;  // where entries were written before it, or empty
+};
+
+#define UNZRP_GTK_MAKE_FOLDERS 1
 
 // The window of progress, opaque to the program.
 struct UnzrpGtkProgressWindow;
@@ -48,12 +59,13 @@ struct UnzrpGtkDialogs {
   // A modal chooser. Returns the chosen path, to be given back to freeText, or null when the
   // user cancels.
   char* (*choose)(const struct UnzrpGtkChooser* chooser);
-  // A modal error message titled "unzrp" whose text is `message` (UTF-8), with one button.
-  // Returns once the user has dismissed it.
-  void (*showFailure)(const char* message);
+  // A modal error message titled "unzrp" with its text, a button that closes it and, where a
+  // folder is given, one that opens it. Returns once the user has closed it.
+  void (*showFailure)(const struct UnzrpGtkFailure* failure);
   // Frees a text that choose returned; null is allowed.
   void (*freeText)(char* text);
-  // Puts up a small window titled "unzrp" with no button, on screen until closeProgress.
+  // Puts up a small window titled "unzrp" with no button, on screen until closeProgress: the
+  // pack, the folder, the entry, its place among all and a bar with the share of the data done.
   // In plain C, () would leave the arguments open.
   struct UnzrpGtkProgressWindow* (*openProgress)(void);  // NOLINT(modernize-redundant-void-arg)
   // Brings the window up to date, handles the events that wait, and returns at once.
@@ -62,9 +74,10 @@ struct UnzrpGtkDialogs {
   // Takes the window off the screen and frees it.
   void (*closeProgress)(struct UnzrpGtkProgressWindow* window);
   // A modal window titled "unzrp" showing the summary's text, with a button that opens its
-  // folder in the desktop's file manager and one that closes the window. Returns once it is
-  // closed.
-  void (*showSummary)(const struct UnzrpGtkSummary* summary);
+  // folder in the desktop's file manager, one that makes the missing folders where offered, and
+  // one that closes the window. Returns UNZRP_GTK_MAKE_FOLDERS when the folders are asked for,
+  // 0 once it is closed.
+  int (*showSummary)(const struct UnzrpGtkSummary* summary);
 };
 
 // The one function the module exports, under UNZRP_GTK_OPEN_SYMBOL; the program finds it with

@@ -175,15 +175,27 @@ find_dialog() {
   fail "the dialog titled $1 has no keyboard focus"
 }
 
-# Types a path into the location field (ctrl+L) of the dialog titled $1 and takes it with
-# Return. A folder first loses the "/" that completion appends to its name.
+# Types a path into the location field (ctrl+L) of the dialog titled $1 as a person types it,
+# waits as long as completion needs to add what it offers, and takes it with the key $3 (Return
+# by default, or the accept button's mnemonic). What completion offered stays in the field.
 answer() {
   find_dialog "$1" >/dev/null
   xdotool key ctrl+l
   xdotool type --delay 20 "$2"
-  sleep 0.5  # Return typed at once after the path gets lost
-  [ -d "$2" ] && xdotool key Delete
-  xdotool key Return
+  sleep 1
+  xdotool key "${3:-Return}"
+  # The time from the key to the next window, for the log; the benchmark says what it is.
+  KEY_AT=$(date +%s%N)
+}
+
+# Logs how long the window titled $1 took to be on screen after the last answer's key.
+log_wait() {
+  local i
+  for ((i = 0; i < 1000 * WAIT_SECONDS; i++)); do
+    [ -n "$(windows_titled "$1")" ] && break
+    sleep 0.001
+  done
+  echo "from the key to the window titled $1: $((($(date +%s%N) - KEY_AT) / 1000000)) ms"
 }
 
 cancel() {
@@ -207,6 +219,45 @@ case "$CASE" in
     answer "$FOLDER_TITLE" "$WORK/out"
     expect_quiet_end
     diff -r "$WORK/expected" "$WORK/out" || fail "the extracted files differ from the pack's"
+    ;;
+
+  TypedFolderIsTheAnswer)
+    # Whatever the folder holds and however the path ends, and whichever way it is taken, the
+    # files go into the folder typed: never into a subfolder that completion or the list picked.
+    need_module; start_x; make_pack
+    for way in "0||Return" "1||Return" "2||Return" "0|/|Return" "1|/|Return" "2|/|Return" \
+               "1|/|alt+s" "2||alt+s"; do
+      IFS='|' read -r subfolders ending key <<<"$way"
+      rm -rf "$WORK/out" && mkdir "$WORK/out"
+      for ((i = 0; i < subfolders; i++)); do mkdir "$WORK/out/ZZ$i"; done
+      start_program
+      answer "$OPEN_TITLE" "$WORK/test.zrp"
+      log_wait "$FOLDER_TITLE"
+      answer "$FOLDER_TITLE" "$WORK/out$ending" "$key"
+      expect_quiet_end
+      for ((i = 0; i < subfolders; i++)); do
+        [ -z "$(ls -A "$WORK/out/ZZ$i")" ] || fail "$way: written into the subfolder ZZ$i"
+        rmdir "$WORK/out/ZZ$i"
+      done
+      diff -r "$WORK/expected" "$WORK/out" || fail "$way: the files differ from the pack's"
+    done
+    ;;
+
+  ChosenRowIsTheAnswer)
+    # No path typed: the folder selected in the list and taken with the accept button.
+    need_module; start_x; make_pack
+    mkdir -p "$WORK/start/out"
+    cp "$WORK/test.zrp" "$WORK/start/"
+    cd "$WORK/start"
+    start_program
+    answer "$OPEN_TITLE" test.zrp
+    find_dialog "$FOLDER_TITLE" >/dev/null
+    # The keyboard starts in the list of the start folder; its one row is the folder out.
+    xdotool key Down
+    sleep 0.5
+    xdotool key alt+s
+    expect_quiet_end
+    diff -r "$WORK/expected" "$WORK/start/out" || fail "the files differ from the pack's"
     ;;
 
   FolderChooserIsGoneWhenTheFirstEntryIsWritten)
@@ -258,12 +309,46 @@ case "$CASE" in
     ;;
 
   InconsistentHeaderNeverShowsTheFolderChooser)
-    # Nobody answers a folder chooser here: had one been shown, the program would not end.
+    # The desktop user is told that the file is no pack, where a console run says nothing; had a
+    # folder chooser been shown instead, nobody would answer it and the program would not end.
     need_module; start_x
     "$WRITE_TEST_PACK" --inconsistent "$WORK/test.zrp"
     start_program
     answer "$OPEN_TITLE" "$WORK/test.zrp"
+    window=$(find_dialog "$FAILURE_TITLE")
+    shown=$(dialog_text "$window")
+    [ "$shown" = "$WORK/test.zrp is not a pack this program can unpack: the entries its header describes do not follow one another." ] ||
+      fail "the dialog says: $shown"
+    xdotool key Return
     expect_quiet_end
+    ;;
+
+  FileThatIsNoPackIsTold)
+    # A picture picked in the open chooser, and a file shorter than a pack's header: each is
+    # named in a dialog that says why it is no pack. The picture's run ends as an inconsistent
+    # header does, with status 0 and nothing printed, on the console too; the short file's as
+    # the pack that ends inside its header does.
+    need_module; start_x
+    cp "$(dirname "$DEMO_PACK")/open-dialog.png" "$WORK/picture.png"
+    start_program
+    answer "$OPEN_TITLE" "$WORK/picture.png"
+    window=$(find_dialog "$FAILURE_TITLE")
+    shown=$(dialog_text "$window")
+    count=$(od -An -tu2 -N2 "$WORK/picture.png" | tr -d ' ')
+    [ "$shown" = "$WORK/picture.png is not a pack this program can unpack: its header counts $count entries, more than the 128 a pack can hold." ] ||
+      fail "the dialog says: $shown"
+    xdotool key Return
+    expect_quiet_end
+    mkdir "$WORK/out"
+    run_console "$WORK/picture.png" "$WORK/out"
+    [ "$CONSOLE_STATUS" -eq 0 ] || fail "console run: exit status $CONSOLE_STATUS"
+    [ ! -s "$WORK/console-stdout" ] && [ ! -s "$WORK/console-stderr" ] || fail "console run printed"
+    head -c 9000 "$DEMO_PACK" >"$WORK/short.zrp"
+    start_program
+    answer "$OPEN_TITLE" "$WORK/short.zrp"
+    expect_failure_dialog "Error reading from stream" Return "Error reading from stream
+
+$WORK/short.zrp is not a pack this program can unpack: it ends before the 9478 bytes of a pack's header."
     ;;
 
   DialogsOpenInTheStartFolder)
@@ -295,7 +380,10 @@ case "$CASE" in
     start_program
     answer "$OPEN_TITLE" "$WORK/test.zrp"
     answer "$FOLDER_TITLE" "$WORK/out"
-    expect_failure_dialog "Error reading from stream" Return
+    expect_failure_dialog "Error reading from stream" Return "Error reading from stream
+
+$WORK/test.zrp ends before its last entry, in the data of BIG.BIN (entry 1 of 4): the pack is cut or damaged.
+Written into $WORK/out before it: 0 of 4 entries."
     ;;
 
   WriteFailureIsShownInADialog)
@@ -306,7 +394,10 @@ case "$CASE" in
     start_program bash -c 'ulimit -f 100 && exec "$0"' "$UNZRP"
     answer "$OPEN_TITLE" "$WORK/test.zrp"
     answer "$FOLDER_TITLE" "$WORK/out"
-    expect_failure_dialog "Error writing to stream" Escape
+    expect_failure_dialog "Error writing to stream" Escape "Error writing to stream
+
+BIG.BIN (entry 1 of 4) cannot be written into $WORK/out: File too large.
+Written into $WORK/out before it: 0 of 4 entries."
     ;;
 
   FailureDialogListsTheEntriesSkippedBeforeIt)
@@ -319,8 +410,12 @@ case "$CASE" in
     answer "$FOLDER_TITLE" "$WORK/out"
     expect_failure_dialog "Error reading from stream" Return "Error reading from stream
 
+$WORK/cut.zrp ends before its last entry, in the data of NOTES.TXT (entry 4 of 4): the pack is cut or damaged.
+Written into $WORK/out before it: 2 of 4 entries.
+
 Skipped before it:
-SND\RAIN.RAW: the folder SND does not exist in $WORK/out"
+1 entry needs a folder that does not exist in $WORK/out: SND
+SND\RAIN.RAW"
     ;;
 
   SummaryNamesTheSkippedEntriesAndOpensTheFolder)
@@ -341,8 +436,8 @@ SND\RAIN.RAW: the folder SND does not exist in $WORK/out"
     shown=$(dialog_text "$window")
     [ "$shown" = "Written into $WORK/out: 3 of 4 entries.
 
-Skipped:
-SND\RAIN.RAW: the folder SND does not exist in $WORK/out" ] || fail "the summary says: $shown"
+1 entry needs a folder that does not exist in $WORK/out: SND
+SND\RAIN.RAW" ] || fail "the summary says: $shown"
     xdotool key alt+o
     timeout "$WAIT_SECONDS" bash -c "until [ -s '$WORK/opened' ]; do sleep 0.1; done" ||
       fail "the file manager was never asked to open the folder"
@@ -361,6 +456,48 @@ SND\RAIN.RAW: the folder SND does not exist in $WORK/out" ] || fail "the summary
     [ "$(cd "$WORK/out" && ls)" = "$(printf 'CAF\xc3\x89.TXT\nNOTES.TXT\nREADME.TXT')" ] ||
       fail "written: $(ls "$WORK/out")"
     diff -r "$WORK/console-out" "$WORK/out" || fail "the console run wrote other files"
+    ;;
+
+  MakeFoldersWritesWhatWantedThem)
+    # The demo pack into an empty folder; the summary's button makes SND in it and writes
+    # SND\RAIN.RAW from the same pack, and nothing else, then tells the new outcome. The files
+    # are those of a run into a folder that had SND all along.
+    need_module; start_x; mkdir -p "$WORK/out" "$WORK/console-out/SND"
+    run_console "$DEMO_PACK" "$WORK/console-out"
+    start_program
+    answer "$OPEN_TITLE" "$DEMO_PACK"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    find_dialog "$SUMMARY_TITLE" >/dev/null
+    touch -d '2000-01-01' "$WORK/out"/*
+    xdotool key alt+m
+    window=$(find_dialog "$SUMMARY_TITLE")
+    shown=$(dialog_text "$window")
+    [ "$shown" = "Written into $WORK/out: 4 of 4 entries." ] || fail "the new summary says: $shown"
+    xdotool key alt+c
+    expect_quiet_end
+    diff -r "$WORK/console-out" "$WORK/out" || fail "the files differ from a run with SND there"
+    [ -z "$(find "$WORK/out" -type f -newermt '2000-01-02' ! -path '*/SND/RAIN.RAW')" ] ||
+      fail "written again: $(find "$WORK/out" -type f -newermt '2000-01-02')"
+    ;;
+
+  SummaryOf128SkippedEntriesFitsTheScreen)
+    # A screen of 1024 x 768 and a pack whose 128 entries all want folders that are not there:
+    # the summary, its buttons included, fits the screen, and its list scrolls.
+    need_module; SCREEN=1024x768x24 start_x; mkdir "$WORK/out"
+    "$WRITE_TEST_PACK" --missing-folders "$WORK/many.zrp"
+    start_program
+    answer "$OPEN_TITLE" "$WORK/many.zrp"
+    answer "$FOLDER_TITLE" "$WORK/out"
+    window=$(find_dialog "$SUMMARY_TITLE")
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # shellcheck disable=SC2153 # set by the eval
+    ((X >= 0 && Y >= 0 && X + WIDTH <= 1024 && Y + HEIGHT <= 768)) ||
+      fail "the summary is ${WIDTH}x$HEIGHT at $X,$Y on a screen of 1024x768"
+    shown=$(dialog_text "$window")
+    [ "$(printf '%s\n' "$shown" | grep -c '^D[0-9]*\\F[0-9]*\.TXT$')" -eq 128 ] ||
+      fail "the summary does not list the 128 entries: $(printf '%s\n' "$shown" | head -5)"
+    xdotool key alt+c
+    expect_quiet_end
     ;;
 
   NoSummaryWhenEveryEntryIsWritten)
@@ -412,8 +549,8 @@ SND\RAIN.RAW: the folder SND does not exist in $WORK/out" ] || fail "the summary
     shown=$(dialog_text "$window")
     [ "$shown" = "Written into $WORK/out: 1 of 2 entries.
 
-Skipped:
-NONE\SKIPPED.TXT: the folder NONE does not exist in $WORK/out" ] || fail "the summary says: $shown"
+1 entry needs a folder that does not exist in $WORK/out: NONE
+NONE\SKIPPED.TXT" ] || fail "the summary says: $shown"
     xdotool key alt+c
     expect_quiet_end
     cmp "$WORK/expected/LONG.BIN" "$WORK/out/LONG.BIN" || fail "LONG.BIN differs from the pack's"

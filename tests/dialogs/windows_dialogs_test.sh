@@ -252,6 +252,89 @@ for folder in summary-own summary-shared; do
   [ ! -e "$scratch/$folder/SND" ] || Fail "$folder: a folder SND was made"
 done
 
+# Started as Explorer starts it, with a console of its own: that console is hidden while the
+# dialogs are up (the console window is titled with the program's path), so that closing it
+# cannot end a write; closing the dialog ends the run as Cancel does.
+echo "windows dialogs: no console window beside the dialogs of a console of its own"
+Start start /wait "$(WindowsPath "$exe")"
+Focus "Open QUARN1.ZRP" || Fail "own console: no open dialog"
+if [ -n "$(xdotool search --onlyvisible --name "$(basename "$exe" | sed 's/\./\\./g')" 2>/dev/null)" ]; then
+  Fail "own console: a console window is on screen beside the open dialog"
+fi
+xdotool key alt+F4
+Expect "own console, dialog closed" 0 ""
+
+# The window of progress at 96 and at 192 dots per inch (LogPixels): at twice the scaling it is
+# twice as large, its lines in a font twice as large, none cut. The pack's 2 GB of data are a
+# hole in a sparse file, so that the run lasts long enough for the window, and the disk holds
+# only its output, removed after each run.
+echo "windows dialogs: the window of progress follows the scaling"
+python3 -c '
+import struct, sys
+count, size = 4, 500_000_000
+names = [b"Z%d.BIN" % i for i in range(count)]
+offsets = [9478 + i * size for i in range(count + 1)]
+header = struct.pack("<H128i", count, *([size] * count + [0] * (128 - count)))
+header += b"".join(n.ljust(64, b"\0") for n in names + [b""] * (130 - count))
+header += struct.pack("<161i", *(offsets + [0] * (161 - count - 1)))
+with open(sys.argv[1], "wb") as f:
+    f.write(header)
+    f.truncate(9478 + count * size)
+' "$scratch/sparse.zrp"
+ProgressSize() {  # DPI: prints the window of progress's width and height
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  rm -rf "$scratch/progress" && mkdir "$scratch/progress"
+  Start start /wait "$(WindowsPath "$exe")"
+  OpenPack "$scratch/sparse.zrp" "progress at $1 dpi"
+  PickInTree "${parts[@]}" progress
+  local window= _
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^unzrp$' 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] && xdotool getwindowgeometry --shell "$window" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | tr '\n' ' '
+  Expect "progress at $1 dpi" 0 ""
+  rm -rf "$scratch/progress"
+}
+read -r width96 height96 <<<"$(ProgressSize 96)"
+read -r width192 height192 <<<"$(ProgressSize 192)"
+wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
+if [ -z "$width96" ] || [ -z "$width192" ]; then
+  Fail "no window of progress (96 dpi: ${width96:-none}, 192 dpi: ${width192:-none})"
+elif ((width192 * 10 < width96 * 19 || height192 * 10 < height96 * 19)); then
+  Fail "the window of progress is ${width96}x$height96 at 96 dpi and ${width192}x$height192 at 192"
+fi
+
+# 128 entries, each in a folder that is not there: the summary lists them all, and still fits a
+# screen of 1024 x 768, its buttons included.
+echo "windows dialogs: a summary of 128 skipped entries fits the screen"
+python3 -c '
+import struct, sys
+names = [b"D%d\\F%d.TXT" % (i, i) for i in range(128)]
+data = b"in a folder\n"
+offsets = [9478 + i * len(data) for i in range(129)]
+header = struct.pack("<H128i", 128, *([len(data)] * 128))
+header += b"".join(n.ljust(64, b"\0") for n in names + [b"", b""])
+header += struct.pack("<161i", *(offsets + [0] * 32))
+with open(sys.argv[1], "wb") as f:
+    f.write(header + data * 128)
+' "$scratch/many.zrp"
+mkdir -p "$scratch/many"
+Start start /wait "$(WindowsPath "$exe")"
+OpenPack "$scratch/many.zrp" "128 skipped"
+PickInTree "${parts[@]}" many
+if Focus "unzrp"; then
+  summary=$(xdotool search --onlyvisible --name '^unzrp$' | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$summary")"
+  # shellcheck disable=SC2153 # set by the eval
+  ((WIDTH <= 1024 && HEIGHT <= 768)) || Fail "128 skipped: the summary is ${WIDTH}x$HEIGHT"
+  xdotool key Return
+else
+  Fail "128 skipped: no summary"
+fi
+Expect "128 skipped" 0 ""
+
 if [ "$failures" -ne 0 ]; then
   echo "windows dialogs: $failures failure(s)" >&2
   exit 1

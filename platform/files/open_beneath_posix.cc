@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files/descriptor_posix.h"
+#include "platform/files/kernel_file_system_posix.h"
 
 namespace unzrp {
 namespace {
@@ -142,6 +143,11 @@ int Beneath::MakeParents(std::string_view path) const {
     Descriptor parent(i == 0 ? -1 : Open(Join(components, i), O_PATH | O_DIRECTORY, 0));
     if (i > 0 && parent.Get() < 0) return -1;
     const int at = i == 0 ? folder_ : parent.Get();
+    if (OnKernelFileSystem(at).kernel) {
+      struct stat st {};
+      if (::fstatat(at, components[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+      return ON_KERNEL_FILE_SYSTEM;
+    }
     // mkdirat never follows a link in the last component: a link there is EEXIST, and the next
     // Open refuses it if it leads out.
     if (::mkdirat(at, components[i].c_str(), 0777) != 0 && errno != EEXIST) return -1;

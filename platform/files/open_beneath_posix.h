@@ -36,7 +36,10 @@ class Beneath {
   int CreateLinkTarget(std::string_view path, int flags, mode_t mode) const;
 
   // Creates the missing folders that lead to the last component of `path`, beneath the folder
-  // only. Returns 0, or -1 with errno set as Open does.
+  // only. Returns 0; ON_KERNEL_FILE_SYSTEM where a missing folder would be made on one of the
+  // kernel's own file systems, where a new folder is a control (in a cgroup mount it makes a
+  // cgroup), and nothing is made there; or -1 with errno set as Open does.
+  static constexpr int ON_KERNEL_FILE_SYSTEM = 1;
   int MakeParents(std::string_view path) const;
 
  private:

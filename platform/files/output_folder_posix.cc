@@ -50,7 +50,11 @@ class PosixOutputFolder final : public OutputFolder {
   explicit PosixOutputFolder(Descriptor fd) : fd_(std::move(fd)), beneath_(fd_.Get()) {}
 
   OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) override {
-    if (rules.makeFolders && beneath_.MakeParents(path) != 0) return Failure(errno);
+    if (rules.makeFolders) {
+      const int made = beneath_.MakeParents(path);
+      if (made == Beneath::ON_KERNEL_FILE_SYSTEM) return Refused(WriteRefusal::KERNEL_FILE);
+      if (made != 0) return Failure(errno);
+    }
     // O_EXCL: the call makes a new regular file or fails, and never opens what is already there,
     // whatever took the name a moment before (a FIFO, a device, a link, another name of a file
     // elsewhere). Looking first and creating after would leave that moment open. A new file is

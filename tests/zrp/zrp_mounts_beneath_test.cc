@@ -70,6 +70,38 @@ TEST(ZrpMountsBeneath, NoKernelFileIsWrittenAndOtherMountsStayUsable) {
   }
 }
 
+// A folder made on a kernel file system is a control too: in a cgroup mount it makes a cgroup of
+// the running system, which no mount namespace keeps to itself. --mkdirs makes no folder there
+// and skips the entry in the same words as a file there, while it still makes folders elsewhere.
+TEST(ZrpMountsBeneath, MakesNoFolderOnAKernelFileSystem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  const TempFolder root;
+  const fs::path out = root.Path() / "out";
+  const std::string group = "unzrp-test-" + std::to_string(::getpid());
+  PackBuilder{}
+      .Add("c\\" + group + "\\F", "planted")
+      .Add(R"(t\NEW\WRITTEN)", "bytes")
+      .WriteTo(root / "p.zrp");
+  fs::create_directories(out / "c");
+  fs::create_directories(out / "t");
+  RunOptions options;
+  // What the mounts hold is read before the namespace goes; a cgroup made despite the rule is
+  // removed again, so that a failing run leaves the machine as it was.
+  options.argv = {"/usr/bin/unshare", "-m", "sh", "-c",
+                  "mount -t cgroup2 none out/c || exit 77; mount -t tmpfs tmpfs out/t && " +
+                      std::string(ZRP_BINARY) +
+                      " extract --mkdirs -C out p.zrp; status=$?; if test -e out/c/" + group +
+                      "; then echo made >made; rmdir out/c/" + group +
+                      "; fi; cat out/t/NEW/WRITTEN >written; exit $status"};
+  options.startFolder = root.Path().string();
+  const RunResult run = RunProgram(options);
+  if (run.status == 77) GTEST_SKIP() << "no cgroup2 file system to mount here";
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "zrp: out/c/" + group + "/F: " + KERNEL_FILE_REFUSAL + "\n");
+  EXPECT_FALSE(fs::exists(root.Path() / "made"));
+  EXPECT_EQ(ReadFile(root.Path() / "written"), "bytes");
+}
+
 // Where /proc is not mounted (hidden here by an empty file system over it), an existing file is
 // opened again by its name, and every command works as before: extraction over existing files,
 // create from inputs, update and remove of a pack.

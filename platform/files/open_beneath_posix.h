@@ -38,7 +38,8 @@ class Beneath {
   // Creates the missing folders that lead to the last component of `path`, beneath the folder
   // only. Returns 0; ON_KERNEL_FILE_SYSTEM where a missing folder would be made on one of the
   // kernel's own file systems, where a new folder is a control (in a cgroup mount it makes a
-  // cgroup), and nothing is made there; or -1 with errno set as Open does.
+  // cgroup), and nothing is made there (where the system cannot tell, the folder is made, as a
+  // file is); or -1 with errno set as Open does.
   static constexpr int ON_KERNEL_FILE_SYSTEM = 1;
   int MakeParents(std::string_view path) const;
 

@@ -95,8 +95,16 @@ Expected ExpectedAfter(const TracedCall* failed, const std::vector<TracedCall>& 
       if (closed) return {};
       return {failed->name == "read" ? Outcome::READ_FAILED : Outcome::NO_PACK};
     }
-    if (path == out) return {closed ? Outcome::WHOLE_RUN : Outcome::NO_FOLDER};
     const std::vector<Entry> entries = Entries();
+    // Which file system a folder is on, asked before a missing folder is made in it, unanswered:
+    // nothing is known, and the folder is made as anywhere else.
+    if (failed->name == "fstatfs" &&
+        (path == out || std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
+           return (out + "/" + entry.path).rfind(path + "/", 0) == 0;
+         }))) {
+      return {};
+    }
+    if (path == out) return {closed ? Outcome::WHOLE_RUN : Outcome::NO_FOLDER};
     for (std::size_t j = 0; j < entries.size(); ++j) {
       const std::string file = out + "/" + entries[j].path;
       if (file != path && file.rfind(path + "/", 0) != 0) continue;

@@ -22,7 +22,7 @@ class Narration final : public ExtractionListener {
 
   bool Wanted(std::size_t entry) override {
     current_ = entry;
-    return options_.names.empty() || selection_.Selects(header_.names[entry]);
+    return selection_.Selects(header_.names[entry]);
   }
 
   void Written(std::size_t entry) override {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "zrp/name_pattern.h"
+
 namespace unzrp::zrp {
 
 std::string SeparatorBlind(std::string_view name) {
@@ -11,21 +13,25 @@ std::string SeparatorBlind(std::string_view name) {
 }
 
 NameSelection::NameSelection(const std::vector<std::string>& names)
-    : names_(names.begin(), names.end()) {
-  for (const std::string& name : names_) wanted_.insert(SeparatorBlind(name));
-}
+    : names_(names.begin(), names.end()) {}
 
 bool NameSelection::Selects(const std::string& stored) {
-  std::string blind = SeparatorBlind(stored);
-  if (!wanted_.contains(blind)) return false;
-  found_.insert(std::move(blind));
-  return true;
+  if (names_.empty()) return true;
+  const std::string blind = SeparatorBlind(stored);
+  bool selected = false;
+  for (const std::string& name : names_) {
+    if (SeparatorBlind(name) == blind || PatternMatches(name, stored)) {
+      found_.insert(name);
+      selected = true;
+    }
+  }
+  return selected;
 }
 
 std::vector<std::string> NameSelection::Missing() const {
   std::vector<std::string> missing;
-  std::copy_if(names_.begin(), names_.end(), std::back_inserter(missing),
-               [this](const std::string& name) { return !found_.contains(SeparatorBlind(name)); });
+  std::set_difference(names_.begin(), names_.end(), found_.begin(), found_.end(),
+                      std::back_inserter(missing));
   return missing;
 }
 

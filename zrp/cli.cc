@@ -249,7 +249,8 @@ int Run(const std::vector<std::string>& arguments) {
   ListOptions list;
   CLI::App* listCommand =
       add("list", "One line per entry: index, size, name.", [&list] { return List(list); });
-  listCommand->add_flag("--json", list.json, "one JSON array of {index, name, size, offset}");
+  listCommand->add_flag("--json", list.json,
+                        "one JSON array of {index, name, size, offset, stored_offset}");
   listCommand->add_option("PACK", list.pack, "the pack")->required()->type_name("");
 
   CheckOptions check;
@@ -283,6 +284,10 @@ int Run(const std::vector<std::string>& arguments) {
           [&create] { return Create(create); });
   createCommand->add_option("-C", create.folder, "take PATHs relative to DIR (default: here)")
       ->option_text("DIR");
+  createCommand
+      ->add_option("--offset-base", create.offsetBase,
+                   "record entry 0's data as starting at offset N (default: 9478, where it lies)")
+      ->option_text("N");
   createCommand->add_option("PACK", create.pack, "the pack to write")->required()->type_name("");
   createCommand->add_option("PATH", create.paths, "a file or a folder")->required()->type_name("");
 

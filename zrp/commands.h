@@ -2,6 +2,7 @@
 // every problem on standard error as "zrp: FILE: reason", and returns the exit status.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct CreateOptions {
   std::string pack;
   std::string folder;  // empty: the current folder
   std::vector<std::string> paths;
+  std::int32_t offsetBase = 9478;  // where the offset table says entry 0's data starts
 };
 int Create(const CreateOptions& options);
 

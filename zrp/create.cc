@@ -36,7 +36,8 @@ int Create(const CreateOptions& options) {
       inputs->begin(), inputs->end(), std::back_inserter(entries), [](const Input& input) {
         return OutputEntry{input.name, static_cast<std::int32_t>(input.facts.size), &input};
       });
-  return WritePack(options.pack, entries) ? EXIT_DONE : EXIT_FAILED;
+  return WritePack(options.pack, CreatedHeader(entries, options.offsetBase), entries) ? EXIT_DONE
+                                                                                      : EXIT_FAILED;
 }
 
 }  // namespace unzrp::zrp

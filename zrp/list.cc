@@ -40,7 +40,8 @@ std::string Json(const PackHeader& header) {
     entries.push_back({{"index", j},
                        {"name", header.names[j]},
                        {"size", header.sizes[j]},
-                       {"offset", DataStart(header, j)}});
+                       {"offset", DataStart(header, j)},
+                       {"stored_offset", header.offsets[j]}});
   }
   return entries.dump(2) + "\n";
 }

@@ -25,6 +25,25 @@ std::string InconsistencyOf(const PackHeader& header) {
   return "not a pack";
 }
 
+// Everything read through it, kept: the header, byte for byte.
+class HeaderRecorder final : public InputStream {
+ public:
+  HeaderRecorder(InputStream& source, std::array<std::byte, HEADER_BYTES>& bytes)
+      : source_(source), bytes_(bytes) {}
+
+  std::size_t ReadSome(std::byte* buffer, std::size_t capacity) override {
+    const std::size_t got = source_.ReadSome(buffer, std::min(capacity, bytes_.size() - at_));
+    std::copy(buffer, buffer + got, bytes_.begin() + static_cast<std::ptrdiff_t>(at_));
+    at_ += got;
+    return got;
+  }
+
+ private:
+  InputStream& source_;
+  std::array<std::byte, HEADER_BYTES>& bytes_;
+  std::size_t at_ = 0;
+};
+
 }  // namespace
 
 std::int64_t DataSize(const PackHeader& header, std::size_t j) {
@@ -65,7 +84,8 @@ std::optional<PackInput> OpenPack(const std::string& path) {
   // The facts are those of the file opened only if no other has taken its name since.
   if (facts->kind == FileKind::REGULAR && facts->id == pack.file->Id()) pack.fileSize = facts->size;
   try {
-    pack.header = ReadPackHeader(*pack.file);
+    HeaderRecorder recorder(*pack.file, pack.headerBytes);
+    pack.header = ReadPackHeader(recorder);
   } catch (const StreamError&) {
     std::string reason =
         "not a pack: it ends inside the " + std::to_string(HEADER_BYTES) + "-byte header";

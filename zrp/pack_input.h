@@ -3,6 +3,8 @@
 // standard error, and there is then no pack.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,7 +18,8 @@ namespace unzrp::zrp {
 struct PackInput {
   std::unique_ptr<InputFile> file;  // standing at the first byte of entry 0's data
   PackHeader header;
-  std::optional<std::int64_t> fileSize;  // when the pack is a regular file
+  std::array<std::byte, HEADER_BYTES> headerBytes{};  // as read, for a rewrite to keep
+  std::optional<std::int64_t> fileSize;               // when the pack is a regular file
 };
 
 std::optional<PackInput> OpenPack(const std::string& path);

@@ -73,14 +73,18 @@ class Writing {
 
 }  // namespace
 
-bool WritePack(const std::string& packPath, const std::vector<OutputEntry>& entries,
-               std::optional<PackInput> earlier) {
+std::array<std::byte, HEADER_BYTES> CreatedHeader(const std::vector<OutputEntry>& entries,
+                                                  std::int32_t base) {
   PackHeader header;
+  for (const OutputEntry& entry : entries) AppendEntry(header, entry.name, entry.size);
+  RebaseOffsets(header, base);
+  return HeaderBytes(header);
+}
+
+bool WritePack(const std::string& packPath, const std::array<std::byte, HEADER_BYTES>& header,
+               const std::vector<OutputEntry>& entries, std::optional<PackInput> earlier) {
   std::int64_t total = 0;
-  for (const OutputEntry& entry : entries) {
-    AppendEntry(header, entry.name, entry.size);
-    total += std::max<std::int32_t>(entry.size, 0);
-  }
+  for (const OutputEntry& entry : entries) total += std::max<std::int32_t>(entry.size, 0);
   OpenedReplacement pack = OpenReplacingFile(packPath);
   if (!pack.file) {
     Complain(packPath, pack.reason);
@@ -89,9 +93,7 @@ bool WritePack(const std::string& packPath, const std::vector<OutputEntry>& entr
   Progress progress(total);
   Writing writing(*pack.file, earlier, progress);
   try {
-    const auto headerBytes = HeaderBytes(header);
-    pack.file->Output().WriteBytes(headerBytes.data(),
-                                   static_cast<std::int64_t>(headerBytes.size()));
+    pack.file->Output().WriteBytes(header.data(), static_cast<std::int64_t>(header.size()));
     if (!std::all_of(entries.begin(), entries.end(),
                      [&](const OutputEntry& entry) { return writing.Append(packPath, entry); })) {
       return false;

@@ -1,6 +1,7 @@
 // zrp remove: entries out of a pack, by name; every other entry keeps its order and its bytes.
 // A NAME that is in no entry stops the whole removal, so that a typing mistake never leaves a
 // pack with some of the entries gone.
+#include "pack/header_rewrite.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/name_selection.h"
@@ -14,15 +15,20 @@ int Remove(const RemoveOptions& options) {
   const PackHeader& header = pack->header;
   NameSelection selection(options.names);
   std::vector<OutputEntry> entries;
-  for (std::size_t j = 0; j < header.entryCount; ++j) {
-    if (!selection.Selects(header.names[j])) entries.push_back(KeptEntry(header, j));
+  HeaderRewrite rewritten(pack->headerBytes);
+  for (std::size_t j = header.entryCount; j-- > 0;) {
+    if (selection.Selects(header.names[j])) {
+      rewritten.Drop(j);
+    } else {
+      entries.insert(entries.begin(), KeptEntry(header, j));
+    }
   }
   const std::vector<std::string> missing = selection.Missing();
   if (!missing.empty()) {
     for (const std::string& name : missing) Complain(name, "is not in the pack");
     return EXIT_FAILED;
   }
-  return RewritePack(options.pack, std::move(*pack), entries);
+  return RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
 }
 
 }  // namespace unzrp::zrp

@@ -44,9 +44,11 @@ OutputEntry KeptEntry(const PackHeader& header, std::size_t j) {
   return {header.names.at(j), header.sizes.at(j), nullptr, DataStart(header, j)};
 }
 
-int RewritePack(const std::string& path, PackInput pack, const std::vector<OutputEntry>& entries) {
+int RewritePack(const std::string& path, PackInput pack,
+                const std::array<std::byte, HEADER_BYTES>& header,
+                const std::vector<OutputEntry>& entries) {
   const std::int64_t dropped = *pack.fileSize - DataStart(pack.header, pack.header.entryCount);
-  if (!WritePack(FinalTarget(path), entries, std::move(pack))) return EXIT_FAILED;
+  if (!WritePack(FinalTarget(path), header, entries, std::move(pack))) return EXIT_FAILED;
   if (dropped > 0) {
     Complain(path, "the " + std::to_string(dropped) + (dropped == 1 ? " byte" : " bytes") +
                        " after the last entry are dropped");

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "pack/header_rewrite.h"
 #include "zrp/commands.h"
 #include "zrp/inputs.h"
 #include "zrp/messages.h"
@@ -25,6 +26,7 @@ int Update(const UpdateOptions& options) {
   for (const Input& input : *inputs) byName.emplace(SeparatorBlind(input.name), &input);
   std::set<const Input*> replacing;
   std::vector<OutputEntry> entries;
+  HeaderRewrite rewritten(pack->headerBytes);
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     const auto found = byName.find(SeparatorBlind(header.names[j]));
     if (found == byName.end()) {
@@ -33,6 +35,7 @@ int Update(const UpdateOptions& options) {
       // The stored spelling stays: the entry is the same, its data new.
       const Input& input = *found->second;
       entries.push_back({header.names[j], static_cast<std::int32_t>(input.facts.size), &input});
+      rewritten.Resize(j, entries.back().size);
       replacing.insert(&input);
     }
   }
@@ -47,7 +50,10 @@ int Update(const UpdateOptions& options) {
                                " a pack holds");
     return EXIT_FAILED;
   }
-  return RewritePack(options.pack, std::move(*pack), entries);
+  for (std::size_t j = header.entryCount; j < entries.size(); ++j) {
+    rewritten.Append(entries[j].name, entries[j].size);
+  }
+  return RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
 }
 
 }  // namespace unzrp::zrp

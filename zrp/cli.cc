@@ -270,7 +270,7 @@ int Run(const std::vector<std::string>& arguments) {
       ->option_text("FOLDER");
   extractCommand->add_flag("--mkdirs", extract.makeFolders,
                            "create the folders that names need, beneath FOLDER only");
-  extractCommand->add_flag("-v", extract.verbose, "print each name as it is written");
+  extractCommand->add_flag("-v", extract.verbose, "print the path of each file written");
   extractCommand->add_flag("-O,--to-stdout", extract.toStandardOutput,
                            "write the entries' bytes to standard output, and no file");
   extractCommand->add_option("PACK", extract.pack, "the pack")->required()->type_name("");

@@ -28,7 +28,7 @@ class Narration final : public ExtractionListener {
   void Written(std::size_t entry) override {
     if (!options_.verbose) return;
     progress_.Clear();
-    Print(ShownText(header_.names[entry]) + "\n");
+    Print(ShownText(PathOf(entry)) + "\n");
   }
 
   void Skipped(std::size_t entry, const std::string& reason) override {

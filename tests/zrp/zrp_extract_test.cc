@@ -133,7 +133,8 @@ TEST_F(ZrpExtract, OnlyTheNamedEntriesAndVerboseNamesThem) {
   pack.Add("A.TXT", "a").Add("SKIP", Content(5000, 1)).Add("CAF\xC9.TXT", "b");
   const RunResult run = Extract(pack, {"-v"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "A.TXT\nSKIP\nCAF\xC3\x89.TXT\n");
+  const std::string out = out_.string() + "/";
+  EXPECT_EQ(run.out, out + "A.TXT\n" + out + "SKIP\n" + out + "CAF\xC3\x89.TXT\n");
 
   fs::remove_all(out_);
   fs::create_directory(out_);

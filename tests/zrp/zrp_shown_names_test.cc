@@ -77,7 +77,7 @@ TEST(ZrpShownNames, NoNameReachesTheStreamsRaw) {
        ""},
       {{"extract", "-v", "-C", out.string(), pack},
        2,
-       std::string(HOSTILE_SHOWN) + "\n",
+       out.string() + "/" + HOSTILE_SHOWN + "\n",
        "zrp: " + out.string() + R"(/SUB\x1b[2J/F\x85: the folder SUB\x1b[2J does not exist)" +
            "\n" + "zrp: " + packShown + ": ends inside the data of entry 2 " + hostile +
            ", which needs 5 bytes from offset 9484; the pack ends at 9487\n"},

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
+#include <string>
 
 #include "extract/entry_verdict.h"
 #include "extract/run_report.h"
@@ -20,6 +22,9 @@ class UnopenableFolder final : public OutputFolder {
   OpenedFile OpenForWriting(std::string_view /*path*/, const WriteRules& /*rules*/) override {
     return {nullptr, "the folder cannot be opened"};
   }
+  ExaminedFile Examine(std::string_view /*path*/, const WriteRules& /*rules*/) override {
+    return {false, false, "the folder cannot be opened", false};
+  }
 };
 
 }  // namespace
@@ -37,8 +42,11 @@ void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& f
                     std::optional<FileId> packFile, const ExtractionOptions& options) {
   ExtractionListener silent;
   ExtractionListener& listener = options.listener != nullptr ? *options.listener : silent;
-  const WriteRules rules{
-      .keep = packFile, .makeFolders = options.makeFolders, .zoneMark = options.zoneMark};
+  const WriteRules rules{.keep = packFile,
+                         .makeFolders = options.makeFolders,
+                         .keepExisting = options.keepExisting,
+                         .zoneMark = options.zoneMark};
+  std::set<std::string> judged;  // what a dry run has found it would write
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     const std::string& name = header.names[j];
     const std::int64_t size = header.sizes[j];
@@ -48,7 +56,21 @@ void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& f
     }
     const EntryVerdict verdict = JudgeEntry(name);
     OpenedFile output{nullptr, verdict.refusal};
-    if (verdict.refusal.empty()) {
+    if (verdict.refusal.empty() && options.dryRun) {
+      // A file an entry before it would have written is one of the run's own, and there.
+      const bool ours = judged.contains(verdict.path);
+      ExaminedFile examined =
+          ours ? ExaminedFile{true, true, {}, false} : folder.Examine(verdict.path, rules);
+      if (ours && rules.keepExisting) examined.reason = KEPT_EXISTING;
+      if (examined.reason.empty()) {
+        judged.insert(verdict.path);
+        listener.WouldWrite(j, examined.exists);
+        PassOverEntry(pack, size);
+        continue;
+      }
+      output.reason =
+          examined.folderMissing ? MissingFolderReason(verdict) : std::move(examined.reason);
+    } else if (verdict.refusal.empty()) {
       output = folder.OpenForWriting(verdict.path, rules);
       if (output.folderMissing) output.reason = MissingFolderReason(verdict);
     }

@@ -53,7 +53,7 @@ from the old pack. Only a whole pack is rewritten, never repaired; the bytes
 after its last entry are not kept, and a note says how many there were.)";
 
 constexpr std::string_view COMMAND_LIST =
-    "(commands: list, check, extract, create, update, remove)";
+    "(commands: list, check, extract, diff, create, update, remove)";
 
 struct Command {
   CLI::App* app;
@@ -101,7 +101,7 @@ std::string CommandlessError(const CLI::App& app, const CLI::Option& version) {
 std::string ConflictOf(const CLI::App& command) {
   const CLI::Option* toStandardOutput = command.get_option_no_throw("-O");
   if (toStandardOutput == nullptr || toStandardOutput->count() == 0) return {};
-  for (const char* other : {"-C", "--mkdirs", "-v"}) {
+  for (const char* other : {"-C", "--mkdirs", "-k", "-n", "-v"}) {
     if (command.get_option(other)->count() > 0) {
       return std::string("-O writes no file: it takes no ") + other;
     }
@@ -270,12 +270,26 @@ int Run(const std::vector<std::string>& arguments) {
       ->option_text("FOLDER");
   extractCommand->add_flag("--mkdirs", extract.makeFolders,
                            "create the folders that names need, beneath FOLDER only");
+  extractCommand->add_flag("-k,--keep-old-files", extract.keepExisting,
+                           "write over no file: one already there is kept, its entry skipped");
+  extractCommand->add_flag("-n,--dry-run", extract.dryRun,
+                           "print what would be done with each entry, and do nothing");
   extractCommand->add_flag("-v", extract.verbose, "print the path of each file written");
   extractCommand->add_flag("-O,--to-stdout", extract.toStandardOutput,
                            "write the entries' bytes to standard output, and no file");
   extractCommand->add_option("PACK", extract.pack, "the pack")->required()->type_name("");
   extractCommand
       ->add_option("NAME", extract.names, R"(a name as stored (as zrp list shows it; "/" for "\"))")
+      ->type_name("");
+
+  DiffOptions diff;
+  CLI::App* diffCommand =
+      add("diff", "Tell where the files in FOLDER differ from what extract would write there.",
+          [&diff] { return Diff(diff); });
+  diffCommand->add_option("-C", diff.folder, "compare with FOLDER (default: here)")
+      ->option_text("FOLDER");
+  diffCommand->add_option("PACK", diff.pack, "the pack")->required()->type_name("");
+  diffCommand->add_option("NAME", diff.names, R"(a name as stored, or a pattern ("/" for ""))")
       ->type_name("");
 
   CreateOptions create;
@@ -311,7 +325,7 @@ int Run(const std::vector<std::string>& arguments) {
 
   app.footer(std::string("zrp COMMAND --help, or zrp help COMMAND, tells the rest.\n\n") +
              EXIT_STATUSES);
-  for (CLI::App* command : {listCommand, checkCommand, extractCommand}) {
+  for (CLI::App* command : {listCommand, checkCommand, extractCommand, diffCommand}) {
     command->footer(EXIT_STATUSES);
   }
   createCommand->footer(std::string(CREATE_NOTE) + "\n\n" + EXIT_STATUSES);

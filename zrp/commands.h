@@ -28,12 +28,22 @@ struct ExtractOptions {
   std::string pack;
   std::string folder;  // empty: the current folder
   bool makeFolders = false;
+  bool keepExisting = false;  // a file already there is kept, and its entry skipped
+  bool dryRun = false;        // what the run would do, told; nothing created or written
   bool verbose = false;
   bool toStandardOutput = false;   // the entries' bytes on standard output, no file written
   std::vector<std::string> names;  // empty: every entry
 };
 int Extract(const ExtractOptions& options);
 int ExtractToStandardOutput(const ExtractOptions& options);
+
+// diff: where the folder's files differ from what extract would write there.
+struct DiffOptions {
+  std::string pack;
+  std::string folder;              // empty: the current folder
+  std::vector<std::string> names;  // empty: every entry
+};
+int Diff(const DiffOptions& options);
 
 struct CreateOptions {
   std::string pack;

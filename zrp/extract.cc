@@ -33,16 +33,22 @@ class Narration final : public ExtractionListener {
 
   void Skipped(std::size_t entry, const std::string& reason) override {
     progress_.Clear();
-    Complain(PathOf(entry), reason);
+    if (options_.dryRun) {
+      Print(ShownText(PathOf(entry) + ": skip: " + reason) + "\n");
+    } else {
+      Complain(PathOf(entry), reason);
+    }
     ++skipped_;
+  }
+
+  void WouldWrite(std::size_t entry, bool overwrite) override {
+    progress_.Clear();
+    Print(ShownText(PathOf(entry)) + (overwrite ? ": overwrite\n" : ": write (new)\n"));
   }
 
   // Where entry j is written, as the user named the folder.
   std::string PathOf(std::size_t entry) const {
-    std::string path = header_.names[entry];
-    std::replace(path.begin(), path.end(), '\\', '/');
-    path.erase(0, path.find_first_not_of('/'));
-    return PathInFolder(options_.folder, path);
+    return EntryPathIn(options_.folder, header_.names[entry]);
   }
 
   std::size_t Current() const { return current_; }
@@ -80,6 +86,8 @@ int Extract(const ExtractOptions& options) {
     InputStream& source = progress.Shown() ? static_cast<InputStream&>(counted) : *pack->file;
     ExtractEntries(source, header, *folder, pack->file->Id(),
                    {.makeFolders = options.makeFolders,
+                    .keepExisting = options.keepExisting,
+                    .dryRun = options.dryRun,
                     .listener = &narration,
                     .zoneMark = pack->file->ZoneMark()});
   } catch (const StreamError& failure) {

@@ -35,4 +35,10 @@ std::string PathInFolder(const std::string& folder, std::string relative) {
   return folder + (last == '/' || last == SEPARATOR ? "" : std::string(1, SEPARATOR)) + relative;
 }
 
+std::string EntryPathIn(const std::string& folder, std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  name.erase(0, name.find_first_not_of('/'));
+  return PathInFolder(folder, name);
+}
+
 }  // namespace unzrp::zrp

@@ -20,4 +20,7 @@ std::string Quoted(std::string_view name);
 // Windows) where one is added; `relative` has "/" between its components.
 std::string PathInFolder(const std::string& folder, std::string relative);
 
+// Where the entry stored as `name` is written beneath `folder`, as a message shows it.
+std::string EntryPathIn(const std::string& folder, std::string name);
+
 }  // namespace unzrp::zrp

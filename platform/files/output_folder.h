@@ -21,6 +21,7 @@ namespace unzrp {
 struct WriteRules {
   std::optional<FileId> keep;  // never this file (the pack being read), whatever leads to it
   bool makeFolders = false;    // create the missing folders of the path, beneath the folder only
+  bool keepExisting = false;   // never open a file already there: it is kept as it is
   std::string zoneMark = {};   // on Windows, the zone every file opened is marked with (the pack's)
 };
 
@@ -29,6 +30,17 @@ struct WriteRules {
 struct OpenedFile {
   std::unique_ptr<OutputStream> file;
   std::string reason;
+  bool folderMissing = false;  // a folder on the path does not exist; the caller names it
+};
+
+// The reason a file already there is not opened when it is to be kept.
+inline constexpr const char* KEPT_EXISTING = "is there already, and is kept as it is";
+
+// What OpenForWriting would do with a path, told without creating or changing anything.
+struct ExaminedFile {
+  bool exists = false;         // something is there, which would be cut and written if not refused
+  bool regular = false;        // and it is a regular file, whose bytes can be read
+  std::string reason;          // why it would not be written; empty when it would
   bool folderMissing = false;  // a folder on the path does not exist; the caller names it
 };
 
@@ -42,6 +54,11 @@ class OutputFolder {
   // file that is cut loses its set-user-ID and set-group-ID bits first. Never throws: a file that
   // cannot be opened gives a null `file` and its reason.
   virtual OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) = 0;
+
+  // What OpenForWriting would answer for `path` under `rules`, by the same rules, found by looking
+  // alone: nothing is opened for writing, created or cut. A folder that `makeFolders` would make
+  // is taken as made.
+  virtual ExaminedFile Examine(std::string_view path, const WriteRules& rules) = 0;
 };
 
 // The folder at `path`, following its own links (the user chose it). nullptr when it cannot be

@@ -34,6 +34,10 @@ std::string Refusal(const struct stat& st, const WriteRules& rules) {
   return {};
 }
 
+ExaminedFile Examined(const OpenedFile& failure) {
+  return {false, false, failure.reason, failure.folderMissing};
+}
+
 class PosixOutputFolder final : public OutputFolder {
  public:
   explicit PosixOutputFolder(int fd) : fd_(fd), beneath_(fd) {}
@@ -50,7 +54,25 @@ class PosixOutputFolder final : public OutputFolder {
     const int created = beneath_.Open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (created >= 0) return {std::make_unique<PosixOutputFile>(created), {}};
     if (errno != EEXIST) return Failure(errno);
+    if (rules.keepExisting) return {nullptr, KEPT_EXISTING};
     return OpenExisting(path, rules);
+  }
+
+  ExaminedFile Examine(std::string_view path, const WriteRules& rules) override {
+    const Descriptor found(beneath_.Open(path, O_PATH, 0));
+    struct stat st {};
+    if (found.Get() >= 0 && ::fstat(found.Get(), &st) == 0) {
+      std::string reason = rules.keepExisting ? KEPT_EXISTING : Refusal(st, rules);
+      return {true, S_ISREG(st.st_mode), std::move(reason), false};
+    }
+    if (found.Get() >= 0 || errno != ENOENT) return Examined(Failure(errno));
+    // Nothing there, or a link inside the folder to nothing yet: the file would be made, where
+    // its folder is there or would be made.
+    const std::size_t slash = path.rfind('/');
+    if (rules.makeFolders || slash == std::string_view::npos) return {};
+    const Descriptor folder(beneath_.Open(path.substr(0, slash), O_PATH | O_DIRECTORY, 0));
+    if (folder.Get() < 0) return Examined(Failure(errno));
+    return {};
   }
 
  private:

@@ -124,6 +124,49 @@ class WindowsOutputFolder final : public OutputFolder {
       : path_(std::move(path)), folder_(std::move(folder)), resolved_(std::move(resolvedName)) {}
 
   OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) override {
+    Reached reached = Reach(path, rules.makeFolders);
+    if (!reached.refused.reason.empty()) return std::move(reached.refused);
+    return OpenFile(reached.parent, reached.name, rules);
+  }
+
+  ExaminedFile Examine(std::string_view path, const WriteRules& rules) override {
+    const Reached reached = Reach(path, false);
+    if (!reached.refused.reason.empty()) {
+      if (reached.refused.folderMissing && rules.makeFolders) return {};
+      return {false, false, reached.refused.reason, reached.refused.folderMissing};
+    }
+    RelativeOpen file = OpenRelative(reached.parent, reached.name, FILE_READ_ATTRIBUTES,
+                                     FILE_SHARING, Disposition::OPEN, Kind::EITHER, false);
+    if (!file.handle) {
+      if (IsMissing(file.error)) return {};
+      return {false, false, SystemWords(file.error), false};
+    }
+    if (rules.keepExisting) return {true, false, KEPT_EXISTING, false};
+    if (IsReparsePoint(file.handle.get())) {
+      file = OpenRelative(reached.parent, reached.name, FILE_READ_ATTRIBUTES, FILE_SHARING,
+                          Disposition::OPEN, Kind::EITHER, true);
+      if (!file.handle) return {true, false, LEADS_OUT, false};
+    }
+    // A folder cannot be opened as a file: the run is told that access is denied.
+    if (IsFolder(file.handle.get())) {
+      return {true, false, SystemWords(ERROR_ACCESS_DENIED), false};
+    }
+    return {true, ::GetFileType(file.handle.get()) == FILE_TYPE_DISK,
+            RefusalOf(file.handle.get(), rules), false};
+  }
+
+ private:
+  // The folder that holds the last component of a path, reached folder by folder and held, with
+  // that component's name; or why it cannot be reached.
+  struct Reached {
+    std::vector<Handle> held;
+    HANDLE parent = nullptr;
+    std::wstring name;
+    OpenedFile refused;
+  };
+
+  Reached Reach(std::string_view path, bool makeFolders) const {
+    Reached reached;
     std::wstring relative;
     std::string_view last;
     for (std::size_t start = 0; start <= path.size();) {
@@ -131,36 +174,46 @@ class WindowsOutputFolder final : public OutputFolder {
       last = path.substr(start, end - start);
       // Never handed to the system: names it would read as another file's, or a device's.
       if (std::string reason = ComponentRefusal(last); !reason.empty()) {
-        return {nullptr, std::move(reason)};
+        reached.refused = {nullptr, std::move(reason)};
+        return reached;
       }
       if (!last.empty()) relative.append(L"\\").append(WideFromUtf8(last));
       start = end + 1;
     }
-    if (last.empty() || last == ".") return {nullptr, "names a folder, not a file"};
+    if (last.empty() || last == ".") {
+      reached.refused = {nullptr, "names a folder, not a file"};
+      return reached;
+    }
     // The components as Windows reads them: the long form of the path, beneath the folder's.
     const std::wstring full = LongPathForm(path_, relative);
     std::wstring base = LongPathForm(path_);
     if (base.back() != L'\\') base.push_back(L'\\');
-    if (full.size() <= base.size() || !full.starts_with(base)) return {nullptr, "has no name"};
+    if (full.size() <= base.size() || !full.starts_with(base)) {
+      reached.refused = {nullptr, "has no name"};
+      return reached;
+    }
 
     // Folder by folder, each in the one before: opened, checked and held until the file is open.
-    std::vector<Handle> held;
-    HANDLE parent = folder_.get();
+    reached.parent = folder_.get();
     std::size_t start = base.size();
     for (std::size_t slash = full.find(L'\\', start); slash != std::wstring::npos;
          slash = full.find(L'\\', start)) {
       Handle entered;
-      OpenedFile refused = EnterFolder(parent, std::wstring_view(full).substr(start, slash - start),
-                                       rules.makeFolders, entered);
-      if (!refused.reason.empty()) return refused;
-      parent = entered.get();
-      held.push_back(std::move(entered));
+      OpenedFile refused =
+          EnterFolder(reached.parent, std::wstring_view(full).substr(start, slash - start),
+                      makeFolders, entered);
+      if (!refused.reason.empty()) {
+        reached.refused = std::move(refused);
+        return reached;
+      }
+      reached.parent = entered.get();
+      reached.held.push_back(std::move(entered));
       start = slash + 1;
     }
-    return OpenFile(parent, std::wstring_view(full).substr(start), rules);
+    reached.name = full.substr(start);
+    return reached;
   }
 
- private:
   // Why the folder `name` in `parent` cannot be entered, or no reason and the folder in `entered`.
   OpenedFile EnterFolder(HANDLE parent, std::wstring_view name, bool make, Handle& entered) const {
     RelativeOpen folder =
@@ -189,6 +242,15 @@ class WindowsOutputFolder final : public OutputFolder {
     // What is there is opened as it is, a link itself; only a name that holds nothing is made,
     // and then as a file of its own, never through a link (one to nothing included). Another
     // program that makes the name in between is the one case of a second look.
+    if (rules.keepExisting) {
+      RelativeOpen made = OpenRelative(parent, name, GENERIC_WRITE | DELETE, FILE_SHARING,
+                                       Disposition::CREATE, Kind::FILE, false);
+      if (!made.handle && (made.error == ERROR_FILE_EXISTS || made.error == ERROR_ALREADY_EXISTS)) {
+        return {nullptr, KEPT_EXISTING};
+      }
+      if (!made.handle) return Unopened(parent, name, made.error);
+      return Examine(std::move(made), rules);
+    }
     RelativeOpen file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN,
                                      Kind::FILE, false);
     if (!file.handle && IsMissing(file.error)) {
@@ -233,24 +295,8 @@ class WindowsOutputFolder final : public OutputFolder {
   // file of one name beneath the folder and not the pack; what the handle is on cannot change.
   OpenedFile Examine(RelativeOpen opened, const WriteRules& rules) const {
     Handle file = std::move(opened.handle);
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return {nullptr, "is not a regular file"};
-    BY_HANDLE_FILE_INFORMATION info{};
-    std::string reason;
-    std::optional<FileId> id;
-    if (!ResolvesWithin(file.get(), resolved_)) {
-      reason = LEADS_OUT;
-    } else if (rules.keep && (!(id = IdOf(file.get())) || *id == *rules.keep)) {
-      reason = "is the pack being read";
-    } else if (::GetFileInformationByHandle(file.get(), &info) == 0) {
-      reason = SystemWords(::GetLastError());
-    } else if (info.nNumberOfLinks > 1) {
-      reason = "has other names; writing it would change them too";
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      // Windows refuses to open it for writing; Wine, run by root, opens it all the same.
-      reason = "is read-only";
-    } else if (::SetEndOfFile(file.get()) == 0) {
-      reason = SystemWords(::GetLastError());
-    }
+    std::string reason = RefusalOf(file.get(), rules);
+    if (reason.empty() && ::SetEndOfFile(file.get()) == 0) reason = SystemWords(::GetLastError());
     if (!reason.empty()) {
       if (opened.created) Remove(file.get());
       return {nullptr, std::move(reason)};
@@ -258,6 +304,21 @@ class WindowsOutputFolder final : public OutputFolder {
     // As the system's own extraction does it: a file system without streams gets none.
     if (!rules.zoneMark.empty()) MarkZone(file.get(), rules.zoneMark);
     return {std::make_unique<WindowsOutputFile>(file.release()), {}};
+  }
+
+  // Why the open file must not be written: not a disk file of one name beneath the folder, the
+  // pack, or read-only.
+  std::string RefusalOf(HANDLE file, const WriteRules& rules) const {
+    if (::GetFileType(file) != FILE_TYPE_DISK) return "is not a regular file";
+    if (!ResolvesWithin(file, resolved_)) return LEADS_OUT;
+    const std::optional<FileId> id = rules.keep ? IdOf(file) : std::nullopt;
+    if (rules.keep && (!id || *id == *rules.keep)) return "is the pack being read";
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(file, &info) == 0) return SystemWords(::GetLastError());
+    if (info.nNumberOfLinks > 1) return "has other names; writing it would change them too";
+    // Windows refuses to open it for writing; Wine, run by root, opens it all the same.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return "is read-only";
+    return {};
   }
 
   std::wstring path_;      // the chosen folder, in the \\?\ form

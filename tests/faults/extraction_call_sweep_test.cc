@@ -256,14 +256,15 @@ std::vector<std::string> Check(const Extractor& extractor, const SweptRun& swept
     problems.push_back(state);
   }
 
-  // A name zrp reports written is whole; a whole run reports every name.
+  // A file zrp reports written is whole; a whole run reports every file.
   std::set<std::string> reported;
   std::istringstream lines(swept.run.result.out);
   for (std::string line; std::getline(lines, line);) reported.insert(line);
   std::string everyName;
   for (std::size_t j = 0; j < entries.size(); ++j) {
-    everyName += entries[j].name + "\n";
-    if (reported.contains(entries[j].name) &&
+    const std::string written = out.string() + "/" + entries[j].path;
+    everyName += written + "\n";
+    if (reported.contains(written) &&
         !Holds(Left::WHOLE, before[j], after[j], entries[j].bytes)) {
       problems.push_back(entries[j].name + " is reported written, but is not whole");
     }

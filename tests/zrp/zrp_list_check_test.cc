@@ -119,7 +119,7 @@ TEST(ZrpCheck, ReadsThroughAPackWhoseSizeCannotBeTold) {
 
 // Usage errors in zrp's own words, each naming what is wrong, with the hint of the command.
 TEST(ZrpCommandLine, UsageErrorsAreOneLineAndAHint) {
-  const std::string commands = "(commands: list, check, extract, create, update, remove)";
+  const std::string commands = "(commands: list, check, extract, diff, create, update, remove)";
   const struct {
     std::vector<std::string> arguments;
     std::string error;

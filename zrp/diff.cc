@@ -1,0 +1,108 @@
+// zrp diff: where the folder's files differ from what extracting the pack would write there. Each
+// entry is judged as the run judges it (extract/entry_verdict.h and the folder's own rules), and
+// only the entry whose file stays, the last of a name, is compared. Nothing is written.
+#include <algorithm>
+#include <array>
+#include <map>
+#include <vector>
+
+#include "extract/entry_verdict.h"
+#include "extract/run_extraction.h"
+#include "extract/shown_text.h"
+#include "platform/files/file_facts.h"
+#include "platform/files/output_folder.h"
+#include "zrp/commands.h"
+#include "zrp/messages.h"
+#include "zrp/name_selection.h"
+#include "zrp/pack_input.h"
+
+namespace unzrp::zrp {
+namespace {
+
+// Whether the next `size` bytes of the pack are the whole of `file`. The pack's bytes are read
+// all the same, so that the next entry starts where it should.
+bool SameBytes(InputStream& pack, std::int64_t size, InputStream& file) {
+  std::array<std::byte, COPY_CHUNK_BYTES> fromPack{};
+  std::array<std::byte, COPY_CHUNK_BYTES> fromFile{};
+  bool same = true;
+  for (std::int64_t remaining = size; remaining > 0;) {
+    const auto n = static_cast<std::size_t>(std::min(remaining, COPY_CHUNK_BYTES));
+    pack.ReadBytes(fromPack.data(), static_cast<std::int64_t>(n));
+    std::size_t got = 0;
+    while (same && got < n) {
+      const std::size_t more = file.ReadSome(fromFile.data() + got, n - got);
+      if (more == 0) break;
+      got += more;
+    }
+    same = same && got == n && std::equal(fromPack.begin(), fromPack.begin() + n, fromFile.begin());
+    remaining -= static_cast<std::int64_t>(n);
+  }
+  std::byte extra{};
+  return same && file.ReadSome(&extra, 1) == 0;
+}
+
+}  // namespace
+
+int Diff(const DiffOptions& options) {
+  std::optional<PackInput> pack = OpenPack(options.pack);
+  if (!pack) return EXIT_FAILED;
+  const PackHeader& header = pack->header;
+  const std::string folderPath = options.folder.empty() ? "." : options.folder;
+  const std::unique_ptr<OutputFolder> folder = OpenOutputFolder(folderPath);
+  if (!folder) {
+    Complain(folderPath, LastErrorText());
+    return EXIT_FAILED;
+  }
+  NameSelection selection(options.names);
+  std::vector<bool> selected(header.entryCount);
+  std::map<std::string, std::size_t> lastOfPath;
+  for (std::size_t j = 0; j < header.entryCount; ++j) {
+    selected[j] = selection.Selects(header.names[j]);
+    const EntryVerdict verdict = JudgeEntry(header.names[j]);
+    if (selected[j] && verdict.refusal.empty()) lastOfPath[verdict.path] = j;
+  }
+
+  const WriteRules rules{.keep = pack->file->Id(), .makeFolders = false};
+  std::size_t differences = 0;
+  std::size_t j = 0;
+  try {
+    for (; j < header.entryCount; ++j) {
+      const std::int64_t size = DataSize(header, j);
+      const EntryVerdict verdict = JudgeEntry(header.names[j]);
+      if (!selected[j] || (verdict.refusal.empty() && lastOfPath[verdict.path] != j)) {
+        PassOverEntry(*pack->file, size);
+        continue;
+      }
+      std::string difference;
+      const ExaminedFile examined =
+          verdict.refusal.empty() ? folder->Examine(verdict.path, rules) : ExaminedFile{};
+      std::unique_ptr<InputFile> file;
+      if (!verdict.refusal.empty()) {
+        difference = "never written: it " + verdict.refusal;
+      } else if (!examined.exists) {
+        difference =
+            examined.reason.empty() || examined.folderMissing ? "missing" : examined.reason;
+      } else if (!examined.regular) {
+        difference = examined.reason;
+      } else if (!(file = OpenForReading(PathInFolder(folderPath, verdict.path)))) {
+        difference = LastErrorText();
+      }
+      if (file && SameBytes(*pack->file, size, *file)) continue;
+      if (!file) PassOverEntry(*pack->file, size);
+      if (difference.empty()) difference = "differs";
+      Print(ShownText(EntryPathIn(options.folder, header.names[j]) + ": " + difference) + "\n");
+      ++differences;
+    }
+  } catch (const StreamError&) {
+    Complain(options.pack, EndsInsideEntry(*pack, j));
+    return EXIT_FAILED;
+  }
+  bool missing = false;
+  for (const std::string& name : selection.Missing()) {
+    Complain(name, "is not in the pack");
+    missing = true;
+  }
+  return differences == 0 && !missing ? EXIT_DONE : EXIT_PROBLEMS;
+}
+
+}  // namespace unzrp::zrp

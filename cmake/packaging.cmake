@@ -1,7 +1,7 @@
 # On Linux, `cpack -G DEB` makes two packages with computed dependencies: unzrp, the program, which runs
 # with console dialogs alone, and unzrp-gtk, its desktop dialogs, which needs GTK. The program
 # only recommends its dialogs, so a server can install it without GTK. scripts/package-check
-# builds them and holds them to lintian; the README's Packaging section lists what it still says.
+# builds them and holds them to lintian; docs/packaging.md lists what it still says.
 set(CPACK_PACKAGE_NAME unzrp)
 set(CPACK_PACKAGE_VENDOR "unzrp developers")
 # An address of the reserved top-level domain .invalid: no mail host is named.

@@ -22,7 +22,7 @@ namespace {
 // that start at multiples of it in the pack. That measured faster than copy_file_range, whose
 // writes start wherever an input's data does (9478 bytes into the pack for the first), and than
 // a loop of reads and writes through a buffer of any size; larger writes measured slower
-// (bench/README.md).
+// (docs/performance.md).
 constexpr std::size_t WRITE_BYTES = std::size_t{256} << 10;
 
 constexpr std::array<int, 3> STOP_SIGNALS = {SIGINT, SIGTERM, SIGHUP};

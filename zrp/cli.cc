@@ -109,6 +109,27 @@ std::string ConflictOf(const CLI::App& command) {
   return {};
 }
 
+// -T and --null, for the commands that take PATHs.
+void AddListOptions(CLI::App& command, std::string& list, bool& nullEnded) {
+  command
+      .add_option(
+          "-T,--files-from", list,
+          "take more PATHs from FILE, one a line, after those given (\"-\": standard input)")
+      ->option_text("FILE");
+  command.add_flag("--null", nullEnded, "the PATHs in FILE end in a zero byte, not a line end");
+}
+
+// Where PATHs may come from a list, one of the two is needed; --null tells how the list is read.
+std::string ListError(const CLI::App& command) {
+  const CLI::Option* list = command.get_option_no_throw("-T");
+  if (list == nullptr) return {};
+  if (list->count() == 0 && command.get_option("--null")->count() > 0) return "--null goes with -T";
+  if (list->count() == 0 && command.get_option("PATH")->count() == 0) {
+    return "PATH is required, or -T FILE";
+  }
+  return {};
+}
+
 // A usage error in what CLI11 parsed, in zrp's words; empty when there is none. Checked in the
 // order a reader fixes them: the command, its options, then its arguments.
 std::string UsageError(const CLI::App& app, const CLI::App* command, const CLI::Option& version) {
@@ -132,6 +153,7 @@ std::string UsageError(const CLI::App& app, const CLI::App* command, const CLI::
     return o->get_positional() && o->get_required() && o->count() == 0;
   });
   if (missing != options.end()) return (*missing)->get_name(true) + " is required";
+  if (std::string error = ListError(*command); !error.empty()) return error;
   if (!left.empty()) return "unexpected argument " + Quote(left.front());
   return {};
 }
@@ -303,7 +325,8 @@ int Run(const std::vector<std::string>& arguments) {
                    "record entry 0's data as starting at offset N (default: 9478, where it lies)")
       ->option_text("N");
   createCommand->add_option("PACK", create.pack, "the pack to write")->required()->type_name("");
-  createCommand->add_option("PATH", create.paths, "a file or a folder")->required()->type_name("");
+  createCommand->add_option("PATH", create.paths, "a file or a folder")->type_name("");
+  AddListOptions(*createCommand, create.filesFrom, create.nullEnded);
 
   UpdateOptions update;
   CLI::App* updateCommand =
@@ -312,7 +335,8 @@ int Run(const std::vector<std::string>& arguments) {
   updateCommand->add_option("-C", update.folder, "take PATHs relative to DIR (default: here)")
       ->option_text("DIR");
   updateCommand->add_option("PACK", update.pack, "the pack to update")->required()->type_name("");
-  updateCommand->add_option("PATH", update.paths, "a file or a folder")->required()->type_name("");
+  updateCommand->add_option("PATH", update.paths, "a file or a folder")->type_name("");
+  AddListOptions(*updateCommand, update.filesFrom, update.nullEnded);
 
   RemoveOptions remove;
   CLI::App* removeCommand = add("remove", "Drop the entries of PACK stored under a NAME.",

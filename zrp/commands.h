@@ -49,6 +49,8 @@ struct CreateOptions {
   std::string pack;
   std::string folder;  // empty: the current folder
   std::vector<std::string> paths;
+  std::string filesFrom;           // a list of more PATHs, after those given; empty: none
+  bool nullEnded = false;          // the list's PATHs end in zero bytes, not line ends
   std::int32_t offsetBase = 9478;  // where the offset table says entry 0's data starts
 };
 int Create(const CreateOptions& options);
@@ -58,6 +60,8 @@ struct UpdateOptions {
   std::string pack;
   std::string folder;  // empty: the current folder
   std::vector<std::string> paths;
+  std::string filesFrom;  // as for create
+  bool nullEnded = false;
 };
 int Update(const UpdateOptions& options);
 

@@ -8,6 +8,7 @@
 #include "platform/files/file_facts.h"
 #include "zrp/commands.h"
 #include "zrp/inputs.h"
+#include "zrp/listed_paths.h"
 #include "zrp/messages.h"
 #include "zrp/pack_output.h"
 
@@ -22,8 +23,10 @@ int Create(const CreateOptions& options) {
     }
     packId = existing->id;
   }
-  const std::optional<std::vector<Input>> inputs =
-      GatherInputs(options.folder, options.paths, packId);
+  const std::optional<std::vector<std::string>> paths =
+      AllPaths(options.paths, options.filesFrom, options.nullEnded);
+  if (!paths) return EXIT_FAILED;
+  const std::optional<std::vector<Input>> inputs = GatherInputs(options.folder, *paths, packId);
   if (!inputs) return EXIT_FAILED;
   if (inputs->size() > SIZE_SLOTS) {
     Complain(options.pack, "the inputs are " + std::to_string(inputs->size()) +

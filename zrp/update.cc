@@ -7,6 +7,7 @@
 #include "pack/header_rewrite.h"
 #include "zrp/commands.h"
 #include "zrp/inputs.h"
+#include "zrp/listed_paths.h"
 #include "zrp/messages.h"
 #include "zrp/name_selection.h"
 #include "zrp/rewrite.h"
@@ -17,8 +18,11 @@ int Update(const UpdateOptions& options) {
   std::optional<PackInput> pack = OpenPackToRewrite(options.pack);
   if (!pack) return EXIT_FAILED;
   const PackHeader& header = pack->header;
+  const std::optional<std::vector<std::string>> paths =
+      AllPaths(options.paths, options.filesFrom, options.nullEnded);
+  if (!paths) return EXIT_FAILED;
   const std::optional<std::vector<Input>> inputs =
-      GatherInputs(options.folder, options.paths, pack->file->Id());
+      GatherInputs(options.folder, *paths, pack->file->Id());
   if (!inputs) return EXIT_FAILED;
 
   // An input's name holds "\" only between folders, so no two inputs are blind to each other.

@@ -39,4 +39,8 @@ class InputFile : public InputStream {
 // Mode "rb": the existing file, read only. nullptr when it cannot be opened.
 std::unique_ptr<InputFile> OpenForReading(const std::string& path);
 
+// The process's standard input, read through a copy of its own as it comes: a file, a pipe or a
+// terminal, strictly forward. nullptr, with LastErrorText() saying why, when the process has none.
+std::unique_ptr<InputFile> OpenStandardInput();
+
 }  // namespace unzrp

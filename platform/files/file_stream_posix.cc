@@ -112,4 +112,17 @@ std::unique_ptr<InputFile> OpenForReading(const std::string& path) {
       fd, FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
 }
 
+std::unique_ptr<InputFile> OpenStandardInput() {
+  // A copy, so that closing the stream leaves descriptor 0 to the rest of the process.
+  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixInputFile>(
+      fd, FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+}
+
 }  // namespace unzrp

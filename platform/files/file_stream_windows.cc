@@ -78,4 +78,20 @@ std::unique_ptr<InputFile> OpenForReading(const std::string& path) {
   return std::make_unique<WindowsInputFile>(file, *id, ReadZoneMark(longPath));
 }
 
+std::unique_ptr<InputFile> OpenStandardInput() {
+  // A copy, so that closing the stream leaves the process's own handle to the rest of it. A pipe
+  // or a console has no id on a volume, and is no file the run could write over.
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr) ::SetLastError(ERROR_INVALID_HANDLE);
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+      ::DuplicateHandle(::GetCurrentProcess(), input, ::GetCurrentProcess(), &copy, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS) == 0) {
+    return nullptr;
+  }
+  const std::optional<FileId> id =
+      ::GetFileType(copy) == FILE_TYPE_DISK ? IdOf(copy) : std::nullopt;
+  return std::make_unique<WindowsInputFile>(copy, id.value_or(FileId{}), std::string());
+}
+
 }  // namespace unzrp

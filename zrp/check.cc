@@ -31,10 +31,8 @@ std::string Entry(const PackHeader& header, std::size_t j) {
   return "entry " + std::to_string(j) + " " + Quoted(header.names[j]);
 }
 
-}  // namespace
-
-int Check(const CheckOptions& options) {
-  std::optional<PackInput> pack = OpenPack(options.pack);
+int CheckPack(const std::string& path) {
+  std::optional<PackInput> pack = OpenPack(path);
   if (!pack) return EXIT_FAILED;
   const PackHeader& header = pack->header;
   const std::int64_t dataEnd = DataStart(header, header.entryCount);
@@ -86,16 +84,24 @@ int Check(const CheckOptions& options) {
   const std::string entries =
       std::to_string(header.entryCount) + (header.entryCount == 1 ? " entry" : " entries");
   if (problems == 0) {
-    report += ShownText(options.pack) + ": " + entries + ", " +
-              std::to_string(dataEnd - HEADER_BYTES) +
+    report += ShownText(path) + ": " + entries + ", " + std::to_string(dataEnd - HEADER_BYTES) +
               " bytes of data: unzrp writes every entry whole\n";
   } else {
-    report += ShownText(options.pack) + ": " + entries + ", " + std::to_string(problems) +
+    report += ShownText(path) + ": " + entries + ", " + std::to_string(problems) +
               (problems == 1 ? " problem" : " problems") +
               ": unzrp does not write every entry whole\n";
   }
   Print(report);
   return problems == 0 ? EXIT_DONE : EXIT_PROBLEMS;
+}
+
+}  // namespace
+
+// Each pack's report ends in a line that names it, so several read apart.
+int Check(const CheckOptions& options) {
+  int status = EXIT_DONE;
+  for (const std::string& path : options.packs) status = std::max(status, CheckPack(path));
+  return status;
 }
 
 }  // namespace unzrp::zrp

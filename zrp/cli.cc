@@ -145,7 +145,8 @@ std::string UsageError(const CLI::App& app, const CLI::App* command, const CLI::
   }
   const std::vector<const CLI::Option*> options = command->get_options();
   const auto repeated = std::find_if(options.begin(), options.end(), [](const CLI::Option* o) {
-    return o->nonpositional() && o->count() > 1;
+    return o->nonpositional() && o->count() > 1 &&
+           o->get_multi_option_policy() != CLI::MultiOptionPolicy::TakeAll;
   });
   if (repeated != options.end()) return NameOf(**repeated) + " is given more than once";
   if (std::string conflict = ConflictOf(*command); !conflict.empty()) return conflict;
@@ -273,7 +274,12 @@ int Run(const std::vector<std::string>& arguments) {
       add("list", "One line per entry: index, size, name.", [&list] { return List(list); });
   listCommand->add_flag("--json", list.json,
                         "one JSON array of {index, name, size, offset, stored_offset}");
-  listCommand->add_option("PACK", list.pack, "the pack")->required()->type_name("");
+  listCommand
+      ->add_option("--name", list.names, R"(only the entries NAME selects, as extract's NAMEs do)")
+      ->option_text("NAME")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  listCommand->add_option("PACK", list.packs, "a pack; each in turn")->required()->type_name("");
 
   CheckOptions check;
   CLI::App* checkCommand =
@@ -281,7 +287,7 @@ int Run(const std::vector<std::string>& arguments) {
           "Whether unzrp would extract every entry of PACK whole into an empty folder, and what "
           "stops it.",
           [&check] { return Check(check); });
-  checkCommand->add_option("PACK", check.pack, "the pack")->required()->type_name("");
+  checkCommand->add_option("PACK", check.packs, "a pack; each in turn")->required()->type_name("");
 
   ExtractOptions extract;
   CLI::App* extractCommand =

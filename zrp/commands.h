@@ -13,14 +13,16 @@ inline constexpr int EXIT_DONE = 0;
 inline constexpr int EXIT_PROBLEMS = 1;  // check: problems found; extract: entries skipped
 inline constexpr int EXIT_FAILED = 2;    // not a pack, a failure, a refusal or a usage error
 
+// list and check take several packs, each told in turn; the status is the worst of theirs.
 struct ListOptions {
-  std::string pack;
+  std::vector<std::string> packs;
+  std::vector<std::string> names;  // --name: only these entries; empty: every entry
   bool json = false;
 };
 int List(const ListOptions& options);
 
 struct CheckOptions {
-  std::string pack;
+  std::vector<std::string> packs;
 };
 int Check(const CheckOptions& options);
 

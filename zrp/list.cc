@@ -2,10 +2,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <vector>
 
 #include "extract/shown_text.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
+#include "zrp/name_selection.h"
 #include "zrp/pack_input.h"
 
 namespace unzrp::zrp {
@@ -15,28 +17,33 @@ std::string PaddedLeft(const std::string& text, std::size_t width) {
   return std::string(width - std::min(width, text.size()), ' ') + text;
 }
 
-std::string Table(const PackHeader& header) {
+std::string Table(const PackHeader& header, const std::vector<bool>& shown) {
   std::size_t sizeWidth = 1;
   std::int64_t total = 0;
+  std::size_t count = 0;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
+    if (!shown[j]) continue;
     sizeWidth = std::max(sizeWidth, std::to_string(header.sizes[j]).size());
     total += DataSize(header, j);
+    ++count;
   }
   const std::size_t indexWidth = std::to_string(header.entryCount).size();
   std::string text;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
+    if (!shown[j]) continue;
     text += PaddedLeft(std::to_string(j), indexWidth) + "  " +
             PaddedLeft(std::to_string(header.sizes[j]), sizeWidth) + "  " +
             ShownText(header.names[j]) + "\n";
   }
-  text += std::to_string(header.entryCount) + (header.entryCount == 1 ? " entry, " : " entries, ") +
-          std::to_string(total) + (total == 1 ? " byte\n" : " bytes\n");
+  text += std::to_string(count) + (count == 1 ? " entry, " : " entries, ") + std::to_string(total) +
+          (total == 1 ? " byte\n" : " bytes\n");
   return text;
 }
 
-std::string Json(const PackHeader& header) {
+std::string Json(const PackHeader& header, const std::vector<bool>& shown) {
   auto entries = nlohmann::ordered_json::array();
   for (std::size_t j = 0; j < header.entryCount; ++j) {
+    if (!shown[j]) continue;
     entries.push_back({{"index", j},
                        {"name", header.names[j]},
                        {"size", header.sizes[j]},
@@ -49,10 +56,33 @@ std::string Json(const PackHeader& header) {
 }  // namespace
 
 int List(const ListOptions& options) {
-  const std::optional<PackInput> pack = OpenPack(options.pack);
-  if (!pack) return EXIT_FAILED;
-  Print(options.json ? Json(pack->header) : Table(pack->header));
-  return EXIT_DONE;
+  NameSelection selection(options.names);
+  int status = EXIT_DONE;
+  for (std::size_t p = 0; p < options.packs.size(); ++p) {
+    const std::string& path = options.packs[p];
+    const std::optional<PackInput> pack = OpenPack(path);
+    if (!pack) {
+      status = std::max(status, EXIT_FAILED);
+      continue;
+    }
+    const PackHeader& header = pack->header;
+    std::vector<bool> shown(header.entryCount);
+    for (std::size_t j = 0; j < header.entryCount; ++j)
+      shown[j] = selection.Selects(header.names[j]);
+    // Several packs' tables each under the pack's name, as ls shows several folders; JSON stays
+    // one array per pack, one after another.
+    std::string heading;
+    if (options.packs.size() > 1 && !options.json) {
+      if (p > 0) heading += '\n';
+      heading += ShownText(path);
+      heading += ":\n";
+    }
+    Print(heading + (options.json ? Json(header, shown) : Table(header, shown)));
+  }
+  const std::vector<std::string> missing = selection.Missing();
+  for (const std::string& name : missing) Complain(name, "is not in the pack");
+  if (!missing.empty()) status = std::max(status, EXIT_PROBLEMS);
+  return status;
 }
 
 }  // namespace unzrp::zrp

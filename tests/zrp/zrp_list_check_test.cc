@@ -160,7 +160,7 @@ TEST(ZrpCommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Exit statuses:"), std::string::npos);
   const RunResult createHelp = Zrp({"create", "--help"});
-  EXPECT_NE(createHelp.out.find("Usage: zrp create [OPTIONS] PACK PATH..."), std::string::npos);
+  EXPECT_NE(createHelp.out.find("Usage: zrp create [OPTIONS] PACK [PATH...]"), std::string::npos);
   EXPECT_NE(createHelp.out.find("empty folders are not stored"), std::string::npos);
   const RunResult version = Zrp({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -171,7 +171,7 @@ TEST(ZrpCommandLine, HelpAndVersionGoToStandardOutput) {
   const RunResult updateHelp = Zrp({"help", "update"});
   EXPECT_EQ(updateHelp.status, 0);
   EXPECT_EQ(updateHelp.out, Zrp({"update", "--help"}).out);
-  EXPECT_NE(updateHelp.out.find("Usage: zrp update [OPTIONS] PACK PATH..."), std::string::npos);
+  EXPECT_NE(updateHelp.out.find("Usage: zrp update [OPTIONS] PACK [PATH...]"), std::string::npos);
 }
 
 }  // namespace

@@ -119,6 +119,14 @@ void AddListOptions(CLI::App& command, std::string& list, bool& nullEnded) {
   command.add_flag("--null", nullEnded, "the PATHs in FILE end in a zero byte, not a line end");
 }
 
+// --exclude, which may be given again and again.
+void AddExcludeOption(CLI::App& command, std::vector<std::string>& patterns, const char* what) {
+  command.add_option("--exclude", patterns, what)
+      ->option_text("PATTERN")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
 // Where PATHs may come from a list, one of the two is needed; --null tells how the list is read.
 std::string ListError(const CLI::App& command) {
   const CLI::Option* list = command.get_option_no_throw("-T");
@@ -305,6 +313,8 @@ int Run(const std::vector<std::string>& arguments) {
   extractCommand->add_flag("-v", extract.verbose, "print the path of each file written");
   extractCommand->add_flag("-O,--to-stdout", extract.toStandardOutput,
                            "write the entries' bytes to standard output, and no file");
+  AddExcludeOption(*extractCommand, extract.excludes,
+                   "leave out the entries PATTERN takes, or that lie in a folder it takes");
   extractCommand->add_option("PACK", extract.pack, "the pack")->required()->type_name("");
   extractCommand
       ->add_option("NAME", extract.names, R"(a name as stored (as zrp list shows it; "/" for "\"))")
@@ -333,6 +343,8 @@ int Run(const std::vector<std::string>& arguments) {
   createCommand->add_option("PACK", create.pack, "the pack to write")->required()->type_name("");
   createCommand->add_option("PATH", create.paths, "a file or a folder")->type_name("");
   AddListOptions(*createCommand, create.filesFrom, create.nullEnded);
+  AddExcludeOption(*createCommand, create.excludes,
+                   "leave out the files whose stored names PATTERN takes, or a folder of them");
 
   UpdateOptions update;
   CLI::App* updateCommand =

@@ -33,8 +33,9 @@ struct ExtractOptions {
   bool keepExisting = false;  // a file already there is kept, and its entry skipped
   bool dryRun = false;        // what the run would do, told; nothing created or written
   bool verbose = false;
-  bool toStandardOutput = false;   // the entries' bytes on standard output, no file written
-  std::vector<std::string> names;  // empty: every entry
+  bool toStandardOutput = false;      // the entries' bytes on standard output, no file written
+  std::vector<std::string> names;     // empty: every entry
+  std::vector<std::string> excludes;  // patterns of entries left out
 };
 int Extract(const ExtractOptions& options);
 int ExtractToStandardOutput(const ExtractOptions& options);
@@ -51,9 +52,10 @@ struct CreateOptions {
   std::string pack;
   std::string folder;  // empty: the current folder
   std::vector<std::string> paths;
-  std::string filesFrom;           // a list of more PATHs, after those given; empty: none
-  bool nullEnded = false;          // the list's PATHs end in zero bytes, not line ends
-  std::int32_t offsetBase = 9478;  // where the offset table says entry 0's data starts
+  std::string filesFrom;              // a list of more PATHs, after those given; empty: none
+  bool nullEnded = false;             // the list's PATHs end in zero bytes, not line ends
+  std::vector<std::string> excludes;  // patterns of names left out, as they would be stored
+  std::int32_t offsetBase = 9478;     // where the offset table says entry 0's data starts
 };
 int Create(const CreateOptions& options);
 

@@ -10,6 +10,7 @@
 #include "zrp/inputs.h"
 #include "zrp/listed_paths.h"
 #include "zrp/messages.h"
+#include "zrp/name_selection.h"
 #include "zrp/pack_output.h"
 
 namespace unzrp::zrp {
@@ -26,8 +27,10 @@ int Create(const CreateOptions& options) {
   const std::optional<std::vector<std::string>> paths =
       AllPaths(options.paths, options.filesFrom, options.nullEnded);
   if (!paths) return EXIT_FAILED;
-  const std::optional<std::vector<Input>> inputs = GatherInputs(options.folder, *paths, packId);
+  std::optional<std::vector<Input>> inputs = GatherInputs(options.folder, *paths, packId);
   if (!inputs) return EXIT_FAILED;
+  std::erase_if(
+      *inputs, [&options](const Input& input) { return IsExcluded(options.excludes, input.name); });
   if (inputs->size() > SIZE_SLOTS) {
     Complain(options.pack, "the inputs are " + std::to_string(inputs->size()) +
                                " files, more than the " + std::to_string(SIZE_SLOTS) +

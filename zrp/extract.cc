@@ -22,7 +22,8 @@ class Narration final : public ExtractionListener {
 
   bool Wanted(std::size_t entry) override {
     current_ = entry;
-    return selection_.Selects(header_.names[entry]);
+    return selection_.Selects(header_.names[entry]) &&
+           !IsExcluded(options_.excludes, header_.names[entry]);
   }
 
   void Written(std::size_t entry) override {

@@ -23,7 +23,8 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
   std::size_t end = 0;  // one past the last selected entry
   std::int64_t total = 0;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
-    selected[j] = selection.Selects(header.names[j]);
+    selected[j] =
+        selection.Selects(header.names[j]) && !IsExcluded(options.excludes, header.names[j]);
     if (selected[j]) {
       end = j + 1;
       total += DataSize(header, j);

@@ -12,6 +12,20 @@ std::string SeparatorBlind(std::string_view name) {
   return blind;
 }
 
+bool IsExcluded(const std::vector<std::string>& patterns, std::string_view name) {
+  const std::string blind = SeparatorBlind(name);
+  const auto taken = [&patterns](const std::string& text) {
+    return std::any_of(patterns.begin(), patterns.end(), [&text](const std::string& pattern) {
+      return SeparatorBlind(pattern) == text || PatternMatches(pattern, text);
+    });
+  };
+  for (std::size_t end = blind.find('/'); end != std::string::npos;
+       end = blind.find('/', end + 1)) {
+    if (taken(blind.substr(0, end))) return true;
+  }
+  return taken(blind);
+}
+
 NameSelection::NameSelection(const std::vector<std::string>& names)
     : names_(names.begin(), names.end()) {}
 

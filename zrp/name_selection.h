@@ -15,6 +15,10 @@ namespace unzrp::zrp {
 // A name with "/" for every "\": two names are the same entry's when these are equal.
 std::string SeparatorBlind(std::string_view name);
 
+// Whether an --exclude PATTERN takes the name: the whole of it, or a folder it lies in, so that
+// excluding SND leaves out SND\RAIN.RAW too.
+bool IsExcluded(const std::vector<std::string>& patterns, std::string_view name);
+
 class NameSelection {
  public:
   // No NAME at all selects every entry.

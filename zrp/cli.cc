@@ -355,6 +355,8 @@ int Run(const std::vector<std::string>& arguments) {
   updateCommand->add_option("PACK", update.pack, "the pack to update")->required()->type_name("");
   updateCommand->add_option("PATH", update.paths, "a file or a folder")->type_name("");
   AddListOptions(*updateCommand, update.filesFrom, update.nullEnded);
+  updateCommand->add_flag("-v", update.verbose,
+                          "tell each entry replaced, as each appended is told");
 
   RemoveOptions remove;
   CLI::App* removeCommand = add("remove", "Drop the entries of PACK stored under a NAME.",

@@ -66,6 +66,7 @@ struct UpdateOptions {
   std::vector<std::string> paths;
   std::string filesFrom;  // as for create
   bool nullEnded = false;
+  bool verbose = false;  // each replaced entry told, as every appended one is
 };
 int Update(const UpdateOptions& options);
 

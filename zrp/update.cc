@@ -1,6 +1,7 @@
 // zrp update: files and folders into an existing pack. Each input replaces every entry of its
 // name where it stands, or is appended when the pack has none; every other entry keeps its place
 // and its bytes.
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -13,6 +14,33 @@
 #include "zrp/rewrite.h"
 
 namespace unzrp::zrp {
+namespace {
+
+std::string LowerAscii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return text;
+}
+
+// What an appended input was most likely meant to replace: a stored name that differs from its
+// only in case, or that is its name without the folders that lead to it, which -C would take off.
+std::string HintFor(const PackHeader& header, const std::string& name, const std::string& folder) {
+  const std::string blind = SeparatorBlind(name);
+  for (std::size_t j = 0; j < header.entryCount; ++j) {
+    const std::string stored = SeparatorBlind(header.names[j]);
+    if (LowerAscii(stored) == LowerAscii(blind)) {
+      return "; the pack holds " + Quoted(header.names[j]) + ", which differs only in case";
+    }
+    if (blind.size() > stored.size() && blind.ends_with("/" + stored)) {
+      const std::string leading = blind.substr(0, blind.size() - stored.size() - 1);
+      return "; -C " + PathInFolder(folder, leading) + " would replace " + Quoted(header.names[j]);
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 int Update(const UpdateOptions& options) {
   std::optional<PackInput> pack = OpenPackToRewrite(options.pack);
@@ -43,9 +71,18 @@ int Update(const UpdateOptions& options) {
       replacing.insert(&input);
     }
   }
+  // Told once the pack is written: an append where a replacement was meant is easy to miss.
+  std::vector<std::string> notes;
+  if (options.verbose) {
+    for (const OutputEntry& entry : entries) {
+      if (entry.input != nullptr) notes.push_back("replaced " + Quoted(entry.name));
+    }
+  }
   for (const Input& input : *inputs) {
     if (!replacing.contains(&input)) {
       entries.push_back({input.name, static_cast<std::int32_t>(input.facts.size), &input});
+      notes.push_back("appended " + Quoted(input.name) + ": the pack holds no entry of that name" +
+                      HintFor(header, input.name, options.folder));
     }
   }
   if (entries.size() > SIZE_SLOTS) {
@@ -57,7 +94,11 @@ int Update(const UpdateOptions& options) {
   for (std::size_t j = header.entryCount; j < entries.size(); ++j) {
     rewritten.Append(entries[j].name, entries[j].size);
   }
-  return RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
+  const int status = RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
+  if (status == EXIT_DONE) {
+    for (const std::string& note : notes) Complain(options.pack, note);
+  }
+  return status;
 }
 
 }  // namespace unzrp::zrp

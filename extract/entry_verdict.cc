@@ -8,16 +8,25 @@
 namespace unzrp {
 namespace {
 
-EntryVerdict Refused(std::string reason) {
+EntryVerdict Refused(WriteRefusal kind, std::string reason) {
   EntryVerdict verdict;
   verdict.refusal = std::move(reason);
+  verdict.kind = kind;
   return verdict;
 }
+
+EntryVerdict NameRefused(std::string_view component, std::string reason) {
+  EntryVerdict verdict = Refused(WriteRefusal::NAME_RULE, std::move(reason));
+  verdict.culprit = component;
+  return verdict;
+}
+
+EntryVerdict Refused(WriteRefusal kind) { return Refused(kind, std::string(RefusalWords(kind))); }
 
 }  // namespace
 
 EntryVerdict JudgeEntry(std::string_view name) {
-  if (name.empty()) return Refused("has no name");
+  if (name.empty()) return Refused(WriteRefusal::NO_NAME);
   EntryVerdict verdict;
   std::string_view last;
   for (;;) {
@@ -25,11 +34,11 @@ EntryVerdict JudgeEntry(std::string_view name) {
     last = name.substr(0, separator);
     // Under no circumstances is such a component handed to the file system.
     if (std::string refusal = ComponentRefusal(last); !refusal.empty()) {
-      return Refused(std::move(refusal));
+      return NameRefused(last, std::move(refusal));
     }
     if (separator != std::string_view::npos) {
       if (std::string refusal = FolderComponentRefusal(last); !refusal.empty()) {
-        return Refused(std::move(refusal));
+        return NameRefused(last, std::move(refusal));
       }
     }
     if (!last.empty() && last != ".") {
@@ -42,7 +51,7 @@ EntryVerdict JudgeEntry(std::string_view name) {
     if (separator == std::string_view::npos) break;
     name.remove_prefix(separator + 1);
   }
-  if (last.empty() || last == ".") return Refused("names a folder, not a file");
+  if (last.empty() || last == ".") return Refused(WriteRefusal::NAMES_A_FOLDER);
   return verdict;
 }
 

@@ -15,10 +15,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/write_refusal.h"
+
 namespace unzrp {
 
 struct EntryVerdict {
   std::string refusal;  // why the entry is never written, whatever the folder holds; empty if not
+  WriteRefusal kind = WriteRefusal::NONE;  // of the refusal
+  std::string culprit;  // the component a name rule refuses (NAME_RULE); empty otherwise
   std::string path;     // beneath the folder, "/" between components; empty when refused
   std::string folder;   // the folders `path` needs, "/" between them; empty when it needs none
 };

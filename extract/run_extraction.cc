@@ -20,10 +20,11 @@ void CopyEntryData(InputStream& pack, OutputStream& output, std::int64_t size) {
 class UnopenableFolder final : public OutputFolder {
  public:
   OpenedFile OpenForWriting(std::string_view /*path*/, const WriteRules& /*rules*/) override {
-    return {nullptr, "the folder cannot be opened"};
+    return Refused(WriteRefusal::UNOPENABLE_FOLDER);
   }
   ExaminedFile Examine(std::string_view /*path*/, const WriteRules& /*rules*/) override {
-    return {false, false, "the folder cannot be opened", false};
+    const OpenedFile refused = Refused(WriteRefusal::UNOPENABLE_FOLDER);
+    return {false, false, refused.reason, refused.refusal};
   }
 };
 
@@ -55,24 +56,30 @@ void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& f
       continue;
     }
     const EntryVerdict verdict = JudgeEntry(name);
-    OpenedFile output{nullptr, verdict.refusal};
-    if (verdict.refusal.empty() && options.dryRun) {
+    OpenedFile output{nullptr, verdict.refusal, verdict.kind};
+    if (verdict.kind == WriteRefusal::NONE && options.dryRun) {
       // A file an entry before it would have written is one of the run's own, and there.
       const bool ours = judged.contains(verdict.path);
-      ExaminedFile examined =
-          ours ? ExaminedFile{true, true, {}, false} : folder.Examine(verdict.path, rules);
-      if (ours && rules.keepExisting) examined.reason = KEPT_EXISTING;
-      if (examined.reason.empty()) {
+      ExaminedFile examined = ours ? ExaminedFile{true, true, {}, WriteRefusal::NONE}
+                                   : folder.Examine(verdict.path, rules);
+      if (ours && rules.keepExisting) {
+        examined.refusal = WriteRefusal::KEPT_EXISTING;
+        examined.reason = RefusalWords(WriteRefusal::KEPT_EXISTING);
+      }
+      if (examined.refusal == WriteRefusal::NONE) {
         judged.insert(verdict.path);
         listener.WouldWrite(j, examined.exists);
         PassOverEntry(pack, size);
         continue;
       }
-      output.reason =
-          examined.folderMissing ? MissingFolderReason(verdict) : std::move(examined.reason);
-    } else if (verdict.refusal.empty()) {
+      output.refusal = examined.refusal;
+      output.reason = examined.refusal == WriteRefusal::FOLDER_MISSING
+                          ? MissingFolderReason(verdict)
+                          : std::move(examined.reason);
+    } else if (verdict.kind == WriteRefusal::NONE) {
       output = folder.OpenForWriting(verdict.path, rules);
-      if (output.folderMissing) output.reason = MissingFolderReason(verdict);
+      if (output.refusal == WriteRefusal::FOLDER_MISSING)
+        output.reason = MissingFolderReason(verdict);
     }
     if (output.file) {
       listener.Writing(j);
@@ -80,7 +87,7 @@ void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& f
       output.file->Close();
       listener.Written(j);
     } else {
-      listener.Skipped(j, output.reason);
+      listener.Skipped(j, output.reason, output.refusal);
       PassOverEntry(pack, size);
     }
   }
@@ -90,14 +97,14 @@ int RunExtraction(Dialogs& dialogs, RunReport* report) {
   const std::string packPath = dialogs.RequestFile(OPEN_TITLE, "", false, "");
   if (packPath.empty()) return 0;
   // Left open until the process ends.
-  const auto pack = OpenForReading(packPath);
+  const std::unique_ptr<InputFile> pack = OpenForReading(packPath).file;
   if (!pack) return 0;
   const PackHeader header = ReadPackHeader(*pack);
   if (!HeaderIsConsistent(header)) return 0;
   const std::string folderPath = dialogs.RequestDir(FOLDER_TITLE, "");
   if (folderPath.empty()) return 0;
   // Opened once: every entry is then created beneath it, never through a link that leads out.
-  const std::unique_ptr<OutputFolder> folder = OpenOutputFolder(folderPath);
+  const std::unique_ptr<OutputFolder> folder = OpenOutputFolder(folderPath).folder;
   UnopenableFolder none;
   RunReport ownReport(dialogs);
   RunReport& shown = report != nullptr ? *report : ownReport;

@@ -39,8 +39,10 @@ class ExtractionListener {
   // The entry's file holds all its data and is closed.
   virtual void Written(std::size_t /*entry*/) {}
 
-  // The entry cannot be created, for `reason`; its bytes are passed over next.
-  virtual void Skipped(std::size_t /*entry*/, const std::string& /*reason*/) {}
+  // The entry cannot be created, for `reason`, a refusal of that kind; its bytes are passed over
+  // next.
+  virtual void Skipped(std::size_t /*entry*/, const std::string& /*reason*/,
+                       WriteRefusal /*kind*/) {}
 
   // A dry run would write the entry's file: over the file there when `overwrite`, as a new file
   // otherwise. Its bytes are passed over next.

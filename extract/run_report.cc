@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "extract/entry_verdict.h"
 #include "extract/shown_text.h"
 
 namespace unzrp {
@@ -37,13 +36,13 @@ void RunReport::Writing(std::size_t entry) {
   if (showsWindows_) Update();
 }
 
-void RunReport::Skipped(std::size_t entry, const std::string& reason) {
+void RunReport::Skipped(std::size_t entry, const std::string& reason, WriteRefusal kind) {
   entry_ = entry;
   if (!showsWindows_) return;
   // A missing folder is told with where it is missing: the folder chosen, which a desktop user
   // may not have in mind as the place the pack's folders must already be.
   const std::string& name = header_->names[entry];
-  const bool folderMissing = reason == MissingFolderReason(JudgeEntry(name));
+  const bool folderMissing = kind == WriteRefusal::FOLDER_MISSING;
   skipped_.push_back(ShownText(name + ": " + reason + (folderMissing ? " in " + folder_ : "")));
   Update();
 }

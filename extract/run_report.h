@@ -28,7 +28,7 @@ class RunReport final : public ExtractionListener, private ReadCounter {
   InputStream& Begin(InputStream& pack, const PackHeader& header, const std::string& folder);
 
   void Writing(std::size_t entry) override;
-  void Skipped(std::size_t entry, const std::string& reason) override;
+  void Skipped(std::size_t entry, const std::string& reason, WriteRefusal kind) override;
 
   // Every entry has been written or skipped.
   void End();

@@ -8,7 +8,7 @@ namespace unzrp {
 void InputStream::ReadBytes(std::byte* buffer, std::int64_t n) {
   while (n > 0) {
     const std::size_t got = ReadSome(buffer, static_cast<std::size_t>(n));
-    if (got == 0) throw StreamError(READ_ERROR_MESSAGE);
+    if (got == 0) throw StreamError(StreamFailure::READ);
     buffer += got;
     n -= static_cast<std::int64_t>(got);
   }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace unzrp {
 
@@ -17,22 +19,45 @@ inline constexpr const char* WRITE_ERROR_MESSAGE = "Error writing to stream";
 // Entry data moves in chunks of this size: each chunk is read whole before any of it is written.
 inline constexpr std::int64_t COPY_CHUNK_BYTES = 4096;
 
+enum class StreamFailure { READ, WRITE };
+
 // A read or write that cannot complete. It ends the program: only an entry point catches it.
+// what() is the fixed message of its kind; the reason is the system's words for the call that
+// failed, taken where it returned, and empty where no call failed (a stream that ends early).
 class StreamError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit StreamError(StreamFailure kind, std::string reason = {})
+      : std::runtime_error(kind == StreamFailure::READ ? READ_ERROR_MESSAGE : WRITE_ERROR_MESSAGE),
+        kind_(kind),
+        reason_(std::move(reason)) {}
+  StreamFailure Kind() const { return kind_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  StreamFailure kind_;
+  std::string reason_;
 };
 
 class OutputStream {
  public:
   virtual ~OutputStream() = default;
 
-  // Takes exactly n bytes or throws StreamError(WRITE_ERROR_MESSAGE); n <= 0 writes nothing.
+  // Takes exactly n bytes or throws a write StreamError; n <= 0 writes nothing.
   virtual void WriteBytes(const std::byte* buffer, std::int64_t n) = 0;
 
   // Flushes and closes. A failure to do either is a write failure: a full disk must not leave
   // a cut file behind a run that reports success.
   virtual void Close() = 0;
+
+  // An output that takes writes best when they end on multiples of WriteBoundary() bytes of it
+  // (0: any write will do) tells where its next byte lands, and takes bytes from an input's own
+  // buffer through WriteThrough, which keeps nothing of them once it returns; the outcome is
+  // that of WriteBytes.
+  virtual std::size_t WriteBoundary() const { return 0; }
+  virtual std::uint64_t Position() const { return 0; }
+  virtual void WriteThrough(const std::byte* bytes, std::size_t n) {
+    WriteBytes(bytes, static_cast<std::int64_t>(n));
+  }
 };
 
 class InputStream {
@@ -43,7 +68,7 @@ class InputStream {
   // 0 means end of data or an error, and the stream is not asked again after that.
   virtual std::size_t ReadSome(std::byte* buffer, std::size_t capacity) = 0;
 
-  // Fills buffer[0..n) or throws StreamError(READ_ERROR_MESSAGE). n <= 0 reads nothing.
+  // Fills buffer[0..n) or throws a read StreamError. n <= 0 reads nothing.
   void ReadBytes(std::byte* buffer, std::int64_t n);
   std::uint16_t ReadShort();
   std::int32_t ReadInt();

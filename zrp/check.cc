@@ -32,8 +32,12 @@ std::string Entry(const PackHeader& header, std::size_t j) {
 }
 
 int CheckPack(const std::string& path) {
-  std::optional<PackInput> pack = OpenPack(path);
-  if (!pack) return EXIT_FAILED;
+  OpenedPack opened = OpenPack(path);
+  if (!opened.pack) {
+    Complain(opened.complaint);
+    return EXIT_FAILED;
+  }
+  std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
   const std::int64_t dataEnd = DataStart(header, header.entryCount);
   // One byte more than the data needs tells whether anything follows it.

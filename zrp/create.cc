@@ -17,33 +17,38 @@ namespace unzrp::zrp {
 
 int Create(const CreateOptions& options) {
   std::optional<FileId> packId;
-  if (const std::optional<FileFacts> existing = ExamineFile(options.pack)) {
+  if (const std::optional<FileFacts> existing = ExamineFile(options.pack).facts) {
     if (existing->kind == FileKind::FOLDER) {
       Complain(options.pack, "is a folder");
       return EXIT_FAILED;
     }
     packId = existing->id;
   }
-  const std::optional<std::vector<std::string>> paths =
-      AllPaths(options.paths, options.filesFrom, options.nullEnded);
-  if (!paths) return EXIT_FAILED;
-  std::optional<std::vector<Input>> inputs = GatherInputs(options.folder, *paths, packId);
-  if (!inputs) return EXIT_FAILED;
+  const ListedPaths paths = AllPaths(options.paths, options.filesFrom, options.nullEnded);
+  if (!paths.reason.empty()) {
+    Complain(paths.source, paths.reason);
+    return EXIT_FAILED;
+  }
+  Gathered gathered = GatherInputs(options.folder, paths.paths, packId);
+  Complain(gathered.complaints);
+  if (gathered.refused) return EXIT_FAILED;
+  std::vector<Input>& inputs = gathered.inputs;
   std::erase_if(
-      *inputs, [&options](const Input& input) { return IsExcluded(options.excludes, input.name); });
-  if (inputs->size() > SIZE_SLOTS) {
-    Complain(options.pack, "the inputs are " + std::to_string(inputs->size()) +
+      inputs, [&options](const Input& input) { return IsExcluded(options.excludes, input.name); });
+  if (inputs.size() > SIZE_SLOTS) {
+    Complain(options.pack, "the inputs are " + std::to_string(inputs.size()) +
                                " files, more than the " + std::to_string(SIZE_SLOTS) +
                                " a pack holds");
     return EXIT_FAILED;
   }
   std::vector<OutputEntry> entries;
-  std::transform(
-      inputs->begin(), inputs->end(), std::back_inserter(entries), [](const Input& input) {
-        return OutputEntry{input.name, static_cast<std::int32_t>(input.facts.size), &input};
-      });
-  return WritePack(options.pack, CreatedHeader(entries, options.offsetBase), entries) ? EXIT_DONE
-                                                                                      : EXIT_FAILED;
+  std::transform(inputs.begin(), inputs.end(), std::back_inserter(entries), [](const Input& input) {
+    return OutputEntry{input.name, static_cast<std::int32_t>(input.facts.size), &input};
+  });
+  const PackWritten written =
+      WritePack(options.pack, CreatedHeader(entries, options.offsetBase), entries);
+  Complain(written.complaints);
+  return written.whole ? EXIT_DONE : EXIT_FAILED;
 }
 
 }  // namespace unzrp::zrp

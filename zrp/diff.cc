@@ -9,7 +9,6 @@
 #include "extract/entry_verdict.h"
 #include "extract/run_extraction.h"
 #include "extract/shown_text.h"
-#include "platform/files/file_facts.h"
 #include "platform/files/output_folder.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -44,22 +43,27 @@ bool SameBytes(InputStream& pack, std::int64_t size, InputStream& file) {
 }  // namespace
 
 int Diff(const DiffOptions& options) {
-  std::optional<PackInput> pack = OpenPack(options.pack);
-  if (!pack) return EXIT_FAILED;
-  const PackHeader& header = pack->header;
-  const std::string folderPath = options.folder.empty() ? "." : options.folder;
-  const std::unique_ptr<OutputFolder> folder = OpenOutputFolder(folderPath);
-  if (!folder) {
-    Complain(folderPath, LastErrorText());
+  OpenedPack opened = OpenPack(options.pack);
+  if (!opened.pack) {
+    Complain(opened.complaint);
     return EXIT_FAILED;
   }
+  std::optional<PackInput>& pack = opened.pack;
+  const PackHeader& header = pack->header;
+  const std::string folderPath = options.folder.empty() ? "." : options.folder;
+  const OpenedFolder openedFolder = OpenOutputFolder(folderPath);
+  if (!openedFolder.folder) {
+    Complain(folderPath, openedFolder.reason);
+    return EXIT_FAILED;
+  }
+  OutputFolder* const folder = openedFolder.folder.get();
   NameSelection selection(options.names);
   std::vector<bool> selected(header.entryCount);
   std::map<std::string, std::size_t> lastOfPath;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     selected[j] = selection.Selects(header.names[j]);
     const EntryVerdict verdict = JudgeEntry(header.names[j]);
-    if (selected[j] && verdict.refusal.empty()) lastOfPath[verdict.path] = j;
+    if (selected[j] && verdict.kind == WriteRefusal::NONE) lastOfPath[verdict.path] = j;
   }
 
   const WriteRules rules{.keep = pack->file->Id(), .makeFolders = false};
@@ -69,23 +73,26 @@ int Diff(const DiffOptions& options) {
     for (; j < header.entryCount; ++j) {
       const std::int64_t size = DataSize(header, j);
       const EntryVerdict verdict = JudgeEntry(header.names[j]);
-      if (!selected[j] || (verdict.refusal.empty() && lastOfPath[verdict.path] != j)) {
+      const bool refused = verdict.kind != WriteRefusal::NONE;
+      if (!selected[j] || (!refused && lastOfPath[verdict.path] != j)) {
         PassOverEntry(*pack->file, size);
         continue;
       }
       std::string difference;
-      const ExaminedFile examined =
-          verdict.refusal.empty() ? folder->Examine(verdict.path, rules) : ExaminedFile{};
+      const ExaminedFile examined = refused ? ExaminedFile{} : folder->Examine(verdict.path, rules);
       std::unique_ptr<InputFile> file;
-      if (!verdict.refusal.empty()) {
+      if (refused) {
         difference = "never written: it " + verdict.refusal;
       } else if (!examined.exists) {
-        difference =
-            examined.reason.empty() || examined.folderMissing ? "missing" : examined.reason;
+        const bool missing = examined.refusal == WriteRefusal::NONE ||
+                             examined.refusal == WriteRefusal::FOLDER_MISSING;
+        difference = missing ? "missing" : examined.reason;
       } else if (!examined.regular) {
         difference = examined.reason;
-      } else if (!(file = OpenForReading(PathInFolder(folderPath, verdict.path)))) {
-        difference = LastErrorText();
+      } else {
+        OpenedInput input = OpenForReading(PathInFolder(folderPath, verdict.path));
+        file = std::move(input.file);
+        difference = input.reason;
       }
       if (file && SameBytes(*pack->file, size, *file)) continue;
       if (!file) PassOverEntry(*pack->file, size);

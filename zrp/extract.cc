@@ -4,7 +4,6 @@
 
 #include "extract/run_extraction.h"
 #include "extract/shown_text.h"
-#include "platform/files/file_facts.h"
 #include "platform/files/output_folder.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -32,7 +31,7 @@ class Narration final : public ExtractionListener {
     Print(ShownText(PathOf(entry)) + "\n");
   }
 
-  void Skipped(std::size_t entry, const std::string& reason) override {
+  void Skipped(std::size_t entry, const std::string& reason, WriteRefusal /*kind*/) override {
     progress_.Clear();
     if (options_.dryRun) {
       Print(ShownText(PathOf(entry) + ": skip: " + reason) + "\n");
@@ -68,15 +67,20 @@ class Narration final : public ExtractionListener {
 }  // namespace
 
 int Extract(const ExtractOptions& options) {
-  std::optional<PackInput> pack = OpenPack(options.pack);
-  if (!pack) return EXIT_FAILED;
-  const PackHeader& header = pack->header;
-  const std::string folderPath = options.folder.empty() ? "." : options.folder;
-  const std::unique_ptr<OutputFolder> folder = OpenOutputFolder(folderPath);
-  if (!folder) {
-    Complain(folderPath, LastErrorText());
+  OpenedPack opened = OpenPack(options.pack);
+  if (!opened.pack) {
+    Complain(opened.complaint);
     return EXIT_FAILED;
   }
+  std::optional<PackInput>& pack = opened.pack;
+  const PackHeader& header = pack->header;
+  const std::string folderPath = options.folder.empty() ? "." : options.folder;
+  const OpenedFolder openedFolder = OpenOutputFolder(folderPath);
+  if (!openedFolder.folder) {
+    Complain(folderPath, openedFolder.reason);
+    return EXIT_FAILED;
+  }
+  OutputFolder& folder = *openedFolder.folder;
 
   // The run reads the data of every entry, wanted or passed over.
   Progress progress(DataStart(header, header.entryCount) - static_cast<std::int64_t>(HEADER_BYTES));
@@ -85,20 +89,19 @@ int Extract(const ExtractOptions& options) {
   try {
     // Counting costs nothing worth measuring, but without a display the pack goes in untouched.
     InputStream& source = progress.Shown() ? static_cast<InputStream&>(counted) : *pack->file;
-    ExtractEntries(source, header, *folder, pack->file->Id(),
+    ExtractEntries(source, header, folder, pack->file->Id(),
                    {.makeFolders = options.makeFolders,
                     .keepExisting = options.keepExisting,
                     .dryRun = options.dryRun,
                     .listener = &narration,
                     .zoneMark = pack->file->ZoneMark()});
   } catch (const StreamError& failure) {
-    const std::string reason = LastErrorText();
     progress.Clear();
     const std::size_t j = narration.Current();
-    if (std::string_view(failure.what()) == READ_ERROR_MESSAGE) {
+    if (failure.Kind() == StreamFailure::READ) {
       Complain(options.pack, EndsInsideEntry(*pack, j));
     } else {
-      Complain(narration.PathOf(j), reason);
+      Complain(narration.PathOf(j), failure.Reason());
     }
     return EXIT_FAILED;
   }

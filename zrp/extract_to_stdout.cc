@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "extract/run_extraction.h"
-#include "platform/files/file_facts.h"
 #include "platform/files/standard_output.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -15,8 +14,12 @@
 namespace unzrp::zrp {
 
 int ExtractToStandardOutput(const ExtractOptions& options) {
-  std::optional<PackInput> pack = OpenPack(options.pack);
-  if (!pack) return EXIT_FAILED;
+  OpenedPack opened = OpenPack(options.pack);
+  if (!opened.pack) {
+    Complain(opened.complaint);
+    return EXIT_FAILED;
+  }
+  std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
   NameSelection selection(options.names);
   std::vector<bool> selected(header.entryCount);
@@ -30,29 +33,29 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
       total += DataSize(header, j);
     }
   }
-  const std::unique_ptr<OutputStream> output = OpenStandardOutput();
-  if (!output) {
-    Complain("standard output", LastErrorText());
+  const OpenedOutput openedOutput = OpenStandardOutput();
+  if (!openedOutput.stream) {
+    Complain("standard output", openedOutput.reason);
     return EXIT_FAILED;
   }
+  OutputStream& output = *openedOutput.stream;
   Progress progress(total);
   std::size_t j = 0;
   try {
     for (; j < end; ++j) {
       if (selected[j]) {
-        CopyCounted(*pack->file, *output, DataSize(header, j), progress);
+        CopyCounted(*pack->file, output, DataSize(header, j), progress);
       } else {
         PassOverEntry(*pack->file, DataSize(header, j));
       }
     }
-    output->Close();
+    output.Close();
   } catch (const StreamError& failure) {
-    const std::string reason = LastErrorText();
     progress.Clear();
-    if (std::string_view(failure.what()) == READ_ERROR_MESSAGE) {
+    if (failure.Kind() == StreamFailure::READ) {
       Complain(options.pack, EndsInsideEntry(*pack, j));
     } else {
-      Complain("standard output", reason);
+      Complain("standard output", failure.Reason());
     }
     return EXIT_FAILED;
   }

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string_view>
 
+#include "extract/entry_verdict.h"
 #include "pack/pack_header.h"
 #include "platform/files/file_facts.h"
 #include "platform/files/folder_names.h"
@@ -32,13 +33,13 @@ constexpr std::array<char, 2> SEPARATOR_BYTES{'/',
                                               static_cast<char>(fs::path::preferred_separator)};
 constexpr std::string_view SEPARATORS_UTF8(SEPARATOR_BYTES.data(), 2);
 
-// Why the extraction would never write a file of these components; empty when it would.
-std::string RefusalOf(const std::vector<std::string>& components) {
-  for (const std::string& component : components) {
-    const std::string refusal = ComponentRefusal(component);
-    if (!refusal.empty()) return "the component " + Quoted(component) + " " + refusal;
-  }
-  return {};
+// Why the extraction would never write a file of this stored name, as the extraction itself
+// judges it; empty when it would.
+std::string RefusalOf(const std::string& name) {
+  const EntryVerdict verdict = JudgeEntry(name);
+  if (verdict.kind == WriteRefusal::NONE) return {};
+  if (verdict.culprit.empty()) return "it " + verdict.refusal;
+  return "the component " + Quoted(verdict.culprit) + " " + verdict.refusal;
 }
 
 class Gathering {
@@ -89,8 +90,7 @@ class Gathering {
     Add(node);
   }
 
-  bool Refused() const { return refused_; }
-  std::vector<Input>& Inputs() { return inputs_; }
+  Gathered& Result() { return gathered_; }
 
  private:
   // The components of a relative path that names no "..", no root and no drive, as most do:
@@ -129,15 +129,16 @@ class Gathering {
   }
 
   void Refuse(const std::string& display, const std::string& reason) {
-    Complain(display, reason);
-    refused_ = true;
+    gathered_.complaints.push_back({display, reason});
+    gathered_.refused = true;
   }
 
   void Add(const Node& node) {
     const std::string display = node.display.empty() ? "." : node.display;
-    const std::optional<FileFacts> facts = ExamineFile(node.path);
+    const Examined examined = ExamineFile(node.path);
+    const std::optional<FileFacts>& facts = examined.facts;
     if (!facts) {
-      Refuse(display, LastErrorText());
+      Refuse(display, examined.reason);
     } else if (facts->kind == FileKind::FOLDER) {
       AddFolder(node, display, facts->id);
     } else if (node.folderAsked) {
@@ -156,9 +157,10 @@ class Gathering {
              "is a folder reached twice, through a link (it is also " + seen->second + ")");
       return;
     }
-    std::optional<std::vector<ListedName>> names = ListFolderNames(node.path);
+    Listing listing = ListFolderNames(node.path);
+    std::optional<std::vector<ListedName>>& names = listing.names;
     if (!names) {
-      Refuse(display, LastErrorText());
+      Refuse(display, listing.reason);
       return;
     }
     // Byte order, so the same inputs give the same pack.
@@ -185,7 +187,7 @@ class Gathering {
       if (node.named) {
         Refuse(display, "is the pack being written");
       } else {
-        Complain(display, "left out: it is the pack being written");
+        gathered_.complaints.push_back({display, "left out: it is the pack being written"});
       }
       return;
     }
@@ -193,7 +195,6 @@ class Gathering {
       Refuse(display, "is DIR itself, a file: its name would be empty");
       return;
     }
-    std::vector<std::string> components;
     std::string name;
     for (const std::string& component : node.components) {
       if (component.find('\\') != std::string::npos) {
@@ -207,7 +208,6 @@ class Gathering {
       }
       if (!name.empty()) name += '\\';
       name += *composed;
-      components.push_back(std::move(*composed));
     }
     const std::optional<std::string> encoded = EncodeName(name);
     if (!encoded) {
@@ -215,7 +215,7 @@ class Gathering {
     } else if (encoded->size() > NAME_BYTES) {
       Refuse(display, "its name takes " + std::to_string(encoded->size()) +
                           " bytes, more than the " + std::to_string(NAME_BYTES) + " a pack stores");
-    } else if (const std::string refusal = RefusalOf(components); !refusal.empty()) {
+    } else if (const std::string refusal = RefusalOf(name); !refusal.empty()) {
       Refuse(display, "its name would never be extracted: " + refusal);
     } else if (facts.size > INT32_MAX) {
       Refuse(display,
@@ -223,7 +223,7 @@ class Gathering {
     } else if (const auto [first, isNew] = names_.emplace(name, display); !isNew) {
       Refuse(display, "is given twice (also as " + first->second + ")");
     } else {
-      inputs_.push_back({name, node.path, display, facts});
+      gathered_.inputs.push_back({name, node.path, display, facts});
     }
   }
 
@@ -233,25 +233,21 @@ class Gathering {
   std::optional<FileId> pack_;
   std::map<FileId, std::string> folders_;
   std::map<std::string, std::string> names_;
-  std::vector<Input> inputs_;
-  bool refused_ = false;
+  Gathered gathered_;
 };
 
 }  // namespace
 
-std::optional<std::vector<Input>> GatherInputs(const std::string& folder,
-                                               const std::vector<std::string>& paths,
-                                               std::optional<FileId> pack) {
+Gathered GatherInputs(const std::string& folder, const std::vector<std::string>& paths,
+                      std::optional<FileId> pack) {
   std::error_code error;
   const fs::path base = fs::absolute(PathFromUtf8(folder.empty() ? "." : folder), error);
-  if (error) {
-    Complain("the current folder", error.message());
-    return std::nullopt;
-  }
+  if (error) return {{}, {{"the current folder", error.message()}}, true};
   Gathering gathering(folder, base, pack);
   for (const std::string& path : paths) gathering.AddArgument(path);
-  if (gathering.Refused()) return std::nullopt;
-  return std::move(gathering.Inputs());
+  Gathered gathered = std::move(gathering.Result());
+  if (gathered.refused) gathered.inputs.clear();
+  return gathered;
 }
 
 }  // namespace unzrp::zrp

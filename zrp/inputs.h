@@ -2,8 +2,8 @@
 // the name it is stored under: relative to DIR, "\" between folders. Folders are taken whole, in
 // byte order of names, so the same inputs always give the same entries; links are followed.
 //
-// Everything a pack cannot hold, or that unzrp would never extract, is refused on standard error,
-// naming the culprit; gathering goes on, so that every refusal is told at once.
+// Everything a pack cannot hold, or that unzrp would never extract, is refused, naming the
+// culprit; gathering goes on, so that every refusal is told at once.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "platform/files/file_facts.h"
 #include "platform/files/file_stream.h"
+#include "zrp/messages.h"
 
 namespace unzrp::zrp {
 
@@ -23,10 +24,15 @@ struct Input {
   FileFacts facts;      // as the walk found it: the copy must find the same file
 };
 
-// The inputs the PATHs name, in their order; none when any is refused. `folder` is DIR (empty:
-// the current folder); `pack` is the file the pack is written over, if there is one.
-std::optional<std::vector<Input>> GatherInputs(const std::string& folder,
-                                               const std::vector<std::string>& paths,
-                                               std::optional<FileId> pack);
+struct Gathered {
+  std::vector<Input> inputs;          // in the order the PATHs name them
+  std::vector<Complaint> complaints;  // every refusal, and every note, in the order met
+  bool refused = false;               // then there are no inputs to write
+};
+
+// The inputs the PATHs name. `folder` is DIR (empty: the current folder); `pack` is the file the
+// pack is written over, if there is one.
+Gathered GatherInputs(const std::string& folder, const std::vector<std::string>& paths,
+                      std::optional<FileId> pack);
 
 }  // namespace unzrp::zrp

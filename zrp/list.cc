@@ -60,15 +60,17 @@ int List(const ListOptions& options) {
   int status = EXIT_DONE;
   for (std::size_t p = 0; p < options.packs.size(); ++p) {
     const std::string& path = options.packs[p];
-    const std::optional<PackInput> pack = OpenPack(path);
-    if (!pack) {
+    const OpenedPack opened = OpenPack(path);
+    if (!opened.pack) {
+      Complain(opened.complaint);
       status = std::max(status, EXIT_FAILED);
       continue;
     }
-    const PackHeader& header = pack->header;
+    const PackHeader& header = opened.pack->header;
     std::vector<bool> shown(header.entryCount);
-    for (std::size_t j = 0; j < header.entryCount; ++j)
+    for (std::size_t j = 0; j < header.entryCount; ++j) {
       shown[j] = selection.Selects(header.names[j]);
+    }
     // Several packs' tables each under the pack's name, as ls shows several folders; JSON stays
     // one array per pack, one after another.
     std::string heading;

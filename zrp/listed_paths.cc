@@ -3,19 +3,19 @@
 #include <array>
 #include <memory>
 
-#include "platform/files/file_facts.h"
 #include "platform/files/file_stream.h"
-#include "zrp/messages.h"
 
 namespace unzrp::zrp {
 
 ListedPaths ReadListedPaths(const std::string& list, bool nullEnded) {
   ListedPaths listed;
-  const std::unique_ptr<InputFile> file = list == "-" ? OpenStandardInput() : OpenForReading(list);
-  if (!file) {
-    listed.reason = LastErrorText();
+  listed.source = list == "-" ? "standard input" : list;
+  const OpenedInput opened = list == "-" ? OpenStandardInput() : OpenForReading(list);
+  if (!opened.file) {
+    listed.reason = opened.reason;
     return listed;
   }
+  InputFile* const file = opened.file.get();
   std::string text;
   std::array<std::byte, 1 << 16> buffer{};
   for (std::size_t got; (got = file->ReadSome(buffer.data(), buffer.size())) > 0;) {
@@ -33,16 +33,12 @@ ListedPaths ReadListedPaths(const std::string& list, bool nullEnded) {
   return listed;
 }
 
-std::optional<std::vector<std::string>> AllPaths(std::vector<std::string> given,
-                                                 const std::string& list, bool nullEnded) {
-  if (list.empty()) return given;
+ListedPaths AllPaths(std::vector<std::string> given, const std::string& list, bool nullEnded) {
+  if (list.empty()) return {std::move(given), {}, {}};
   ListedPaths listed = ReadListedPaths(list, nullEnded);
-  if (!listed.reason.empty()) {
-    Complain(list == "-" ? "standard input" : list, listed.reason);
-    return std::nullopt;
-  }
   given.insert(given.end(), listed.paths.begin(), listed.paths.end());
-  return given;
+  listed.paths = std::move(given);
+  return listed;
 }
 
 }  // namespace unzrp::zrp

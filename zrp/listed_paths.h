@@ -3,7 +3,6 @@
 // Empty lines name nothing, and a line may end in "\r\n" as well as "\n". "-" is standard input.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +11,12 @@ namespace unzrp::zrp {
 struct ListedPaths {
   std::vector<std::string> paths;
   std::string reason;  // why the list could not be read; empty when it was
+  std::string source;  // the list as a message names it
 };
 
 ListedPaths ReadListedPaths(const std::string& list, bool nullEnded);
 
-// The PATHs given, then those the list names when there is one (`list` empty: none); none, with
-// the reason told, when the list cannot be read.
-std::optional<std::vector<std::string>> AllPaths(std::vector<std::string> given,
-                                                 const std::string& list, bool nullEnded);
+// The PATHs given, then those the list names when there is one (`list` empty: none).
+ListedPaths AllPaths(std::vector<std::string> given, const std::string& list, bool nullEnded);
 
 }  // namespace unzrp::zrp

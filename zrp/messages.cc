@@ -19,6 +19,12 @@ void Complain(std::string_view file, std::string_view reason) {
   WriteText(stderr, ShownText(line) + '\n');
 }
 
+void Complain(const Complaint& complaint) { Complain(complaint.file, complaint.reason); }
+
+void Complain(const std::vector<Complaint>& complaints) {
+  for (const Complaint& complaint : complaints) Complain(complaint);
+}
+
 std::string Quoted(std::string_view name) {
   std::string text = "\"";
   text += ShownText(name);

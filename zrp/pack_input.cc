@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/files/file_facts.h"
-#include "zrp/messages.h"
 
 namespace unzrp::zrp {
 namespace {
@@ -65,22 +64,15 @@ std::string EndsInsideEntry(const PackInput& pack, std::size_t j) {
   return what;
 }
 
-std::optional<PackInput> OpenPack(const std::string& path) {
-  const std::optional<FileFacts> facts = ExamineFile(path);
-  if (!facts) {
-    Complain(path, LastErrorText());
-    return std::nullopt;
-  }
-  if (facts->kind == FileKind::FOLDER) {
-    Complain(path, "is a folder, not a pack");
-    return std::nullopt;
-  }
+OpenedPack OpenPack(const std::string& path) {
+  const Examined examined = ExamineFile(path);
+  const std::optional<FileFacts>& facts = examined.facts;
+  if (!facts) return {std::nullopt, {path, examined.reason}};
+  if (facts->kind == FileKind::FOLDER) return {std::nullopt, {path, "is a folder, not a pack"}};
   PackInput pack;
-  pack.file = OpenForReading(path);
-  if (!pack.file) {
-    Complain(path, LastErrorText());
-    return std::nullopt;
-  }
+  OpenedInput opened = OpenForReading(path);
+  if (!opened.file) return {std::nullopt, {path, opened.reason}};
+  pack.file = std::move(opened.file);
   // The facts are those of the file opened only if no other has taken its name since.
   if (facts->kind == FileKind::REGULAR && facts->id == pack.file->Id()) pack.fileSize = facts->size;
   try {
@@ -90,14 +82,10 @@ std::optional<PackInput> OpenPack(const std::string& path) {
     std::string reason =
         "not a pack: it ends inside the " + std::to_string(HEADER_BYTES) + "-byte header";
     if (pack.fileSize) reason += " (the file has " + std::to_string(*pack.fileSize) + " bytes)";
-    Complain(path, reason);
-    return std::nullopt;
+    return {std::nullopt, {path, reason}};
   }
-  if (!HeaderIsConsistent(pack.header)) {
-    Complain(path, InconsistencyOf(pack.header));
-    return std::nullopt;
-  }
-  return pack;
+  if (!HeaderIsConsistent(pack.header)) return {std::nullopt, {path, InconsistencyOf(pack.header)}};
+  return {std::move(pack), {}};
 }
 
 }  // namespace unzrp::zrp

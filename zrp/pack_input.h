@@ -1,6 +1,6 @@
 // A pack opened for zrp's commands, with its header read and checked. What makes it no pack
-// (it cannot be opened, it ends inside the header, its header is inconsistent) is told on
-// standard error, and there is then no pack.
+// (it cannot be opened, it ends inside the header, its header is inconsistent) comes back as the
+// complaint a command tells, and there is then no pack.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 
 #include "pack/pack_header.h"
 #include "platform/files/file_stream.h"
+#include "zrp/messages.h"
 
 namespace unzrp::zrp {
 
@@ -22,7 +23,12 @@ struct PackInput {
   std::optional<std::int64_t> fileSize;               // when the pack is a regular file
 };
 
-std::optional<PackInput> OpenPack(const std::string& path);
+struct OpenedPack {
+  std::optional<PackInput> pack;
+  Complaint complaint;  // why there is none
+};
+
+OpenedPack OpenPack(const std::string& path);
 
 // Where entry j's data starts in the file: right after the data of the entries before it.
 std::int64_t DataStart(const PackHeader& header, std::size_t j);

@@ -5,7 +5,6 @@
 
 #include "extract/run_extraction.h"
 #include "pack/pack_writer.h"
-#include "platform/files/file_facts.h"
 #include "platform/files/replacing_file.h"
 #include "zrp/messages.h"
 #include "zrp/progress.h"
@@ -13,48 +12,48 @@
 namespace unzrp::zrp {
 namespace {
 
-// A read that fails in a file that was whole when it was examined: it changed, or the disk failed.
-bool IsReadFailure(const StreamError& failure) {
-  return std::string_view(failure.what()) == READ_ERROR_MESSAGE;
-}
-
 class Writing {
  public:
   Writing(ReplacingFile& pack, std::optional<PackInput>& earlier, Progress& progress)
       : pack_(pack), earlier_(earlier), progress_(progress) {}
 
-  // False, with the culprit told, when an input cannot be read whole. A write failure throws.
+  // False when an input cannot be read whole, with the culprit in Complaints(). A write failure
+  // throws.
   bool Append(const std::string& packPath, const OutputEntry& entry) {
     try {
       if (entry.input == nullptr) {
         CopyFromEarlier(entry);
         return true;
       }
-      const Appended appended = pack_.AppendFile(entry.input->path, entry.input->facts,
-                                                 [this](std::int64_t n) { progress_.Count(n); });
-      if (appended == Appended::WHOLE) return true;
-      const std::string reason = LastErrorText();
+      const AppendResult appended = pack_.AppendFile(
+          entry.input->path, entry.input->facts, [this](std::int64_t n) { progress_.Count(n); });
+      if (appended.outcome == Appended::WHOLE) return true;
       progress_.Clear();
       // A signal stops the program once the pack's temporary file is gone: not a word.
-      if (appended != Appended::INTERRUPTED) {
-        Complain(entry.input->display,
-                 appended == Appended::CHANGED ? "changed while it was read" : reason);
+      if (appended.outcome != Appended::INTERRUPTED) {
+        complaints_.push_back({entry.input->display, appended.outcome == Appended::CHANGED
+                                                         ? "changed while it was read"
+                                                         : appended.reason});
       }
       return false;
     } catch (const StreamError& failure) {
-      if (!IsReadFailure(failure)) throw;
-      const std::string reason = LastErrorText();
+      // A read that fails in a file that was whole when it was examined: it changed, or the
+      // disk failed.
+      if (failure.Kind() != StreamFailure::READ) throw;
       progress_.Clear();
       if (entry.input == nullptr) {
         const std::string size = std::to_string(std::max<std::int32_t>(entry.size, 0));
-        Complain(packPath, "ended before the " + size + " bytes of " + Quoted(entry.name) +
-                               " were read (it changed, or a read failed)");
+        complaints_.push_back({packPath, "ended before the " + size + " bytes of " +
+                                             Quoted(entry.name) +
+                                             " were read (it changed, or a read failed)"});
       } else {
-        Complain(entry.input->display, reason);
+        complaints_.push_back({entry.input->display, failure.Reason()});
       }
       return false;
     }
   }
+
+  std::vector<Complaint>& Complaints() { return complaints_; }
 
  private:
   void CopyFromEarlier(const OutputEntry& entry) {
@@ -69,6 +68,7 @@ class Writing {
   std::optional<PackInput>& earlier_;
   Progress& progress_;
   std::int64_t earlierAt_ = static_cast<std::int64_t>(HEADER_BYTES);
+  std::vector<Complaint> complaints_;
 };
 
 }  // namespace
@@ -81,35 +81,31 @@ std::array<std::byte, HEADER_BYTES> CreatedHeader(const std::vector<OutputEntry>
   return HeaderBytes(header);
 }
 
-bool WritePack(const std::string& packPath, const std::array<std::byte, HEADER_BYTES>& header,
-               const std::vector<OutputEntry>& entries, std::optional<PackInput> earlier) {
+PackWritten WritePack(const std::string& packPath,
+                      const std::array<std::byte, HEADER_BYTES>& header,
+                      const std::vector<OutputEntry>& entries, std::optional<PackInput> earlier) {
   std::int64_t total = 0;
   for (const OutputEntry& entry : entries) total += std::max<std::int32_t>(entry.size, 0);
   OpenedReplacement pack = OpenReplacingFile(packPath);
-  if (!pack.file) {
-    Complain(packPath, pack.reason);
-    return false;
-  }
+  if (!pack.file) return {false, {{packPath, pack.reason}}};
   Progress progress(total);
   Writing writing(*pack.file, earlier, progress);
   try {
     pack.file->Output().WriteBytes(header.data(), static_cast<std::int64_t>(header.size()));
     if (!std::all_of(entries.begin(), entries.end(),
                      [&](const OutputEntry& entry) { return writing.Append(packPath, entry); })) {
-      return false;
+      return {false, std::move(writing.Complaints())};
     }
     earlier.reset();
     if (!pack.file->Replace()) {  // a stop signal came first: not a word
       progress.Clear();
-      return false;
+      return {false, {}};
     }
-  } catch (const StreamError&) {
-    const std::string reason = LastErrorText();
+  } catch (const StreamError& failure) {
     progress.Clear();
-    Complain(packPath, reason);
-    return false;
+    return {false, {{packPath, failure.Reason()}}};
   }
-  return true;
+  return {true, {}};
 }
 
 }  // namespace unzrp::zrp

@@ -10,8 +10,12 @@
 namespace unzrp::zrp {
 
 int Remove(const RemoveOptions& options) {
-  std::optional<PackInput> pack = OpenPackToRewrite(options.pack);
-  if (!pack) return EXIT_FAILED;
+  OpenedPack opened = OpenPackToRewrite(options.pack);
+  if (!opened.pack) {
+    Complain(opened.complaint);
+    return EXIT_FAILED;
+  }
+  std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
   NameSelection selection(options.names);
   std::vector<OutputEntry> entries;
@@ -28,7 +32,10 @@ int Remove(const RemoveOptions& options) {
     for (const std::string& name : missing) Complain(name, "is not in the pack");
     return EXIT_FAILED;
   }
-  return RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
+  const PackWritten written =
+      RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
+  Complain(written.complaints);
+  return written.whole ? EXIT_DONE : EXIT_FAILED;
 }
 
 }  // namespace unzrp::zrp

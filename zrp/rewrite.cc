@@ -2,9 +2,6 @@
 
 #include <filesystem>
 
-#include "zrp/commands.h"
-#include "zrp/messages.h"
-
 namespace unzrp::zrp {
 namespace {
 
@@ -23,37 +20,37 @@ std::string FinalTarget(const std::string& path) {
 
 }  // namespace
 
-std::optional<PackInput> OpenPackToRewrite(const std::string& path) {
-  std::optional<PackInput> pack = OpenPack(path);
-  if (!pack) return std::nullopt;
+OpenedPack OpenPackToRewrite(const std::string& path) {
+  OpenedPack opened = OpenPack(path);
+  const std::optional<PackInput>& pack = opened.pack;
+  if (!pack) return opened;
   if (!pack->fileSize) {
-    Complain(path, "is not a regular file, which a pack must be to be rewritten");
-    return std::nullopt;
+    return {std::nullopt, {path, "is not a regular file, which a pack must be to be rewritten"}};
   }
   const PackHeader& header = pack->header;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     if (DataStart(header, j) + DataSize(header, j) > *pack->fileSize) {
-      Complain(path, EndsInsideEntry(*pack, j));
-      return std::nullopt;
+      return {std::nullopt, {path, EndsInsideEntry(*pack, j)}};
     }
   }
-  return pack;
+  return opened;
 }
 
 OutputEntry KeptEntry(const PackHeader& header, std::size_t j) {
   return {header.names.at(j), header.sizes.at(j), nullptr, DataStart(header, j)};
 }
 
-int RewritePack(const std::string& path, PackInput pack,
-                const std::array<std::byte, HEADER_BYTES>& header,
-                const std::vector<OutputEntry>& entries) {
+PackWritten RewritePack(const std::string& path, PackInput pack,
+                        const std::array<std::byte, HEADER_BYTES>& header,
+                        const std::vector<OutputEntry>& entries) {
   const std::int64_t dropped = *pack.fileSize - DataStart(pack.header, pack.header.entryCount);
-  if (!WritePack(FinalTarget(path), header, entries, std::move(pack))) return EXIT_FAILED;
-  if (dropped > 0) {
-    Complain(path, "the " + std::to_string(dropped) + (dropped == 1 ? " byte" : " bytes") +
-                       " after the last entry are dropped");
+  PackWritten written = WritePack(FinalTarget(path), header, entries, std::move(pack));
+  if (written.whole && dropped > 0) {
+    written.complaints.push_back({path, "the " + std::to_string(dropped) +
+                                            (dropped == 1 ? " byte" : " bytes") +
+                                            " after the last entry are dropped"});
   }
-  return EXIT_DONE;
+  return written;
 }
 
 }  // namespace unzrp::zrp

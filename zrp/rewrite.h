@@ -15,18 +15,18 @@
 
 namespace unzrp::zrp {
 
-// The pack, opened to be rewritten; none, with the reason told, when it is no pack, not a
-// regular file, or cut short.
-std::optional<PackInput> OpenPackToRewrite(const std::string& path);
+// The pack, opened to be rewritten; none, with the complaint, when it is no pack, not a regular
+// file, or cut short.
+OpenedPack OpenPackToRewrite(const std::string& path);
 
 // Entry j of the pack, kept with its name, its size and its data.
 OutputEntry KeptEntry(const PackHeader& header, std::size_t j);
 
-// Writes `header` and the data of `entries` over the pack at `path` (through a link, over the
-// file it leads to) and returns the exit status. The bytes after the pack's last entry are not
-// kept; a note says how many there were.
-int RewritePack(const std::string& path, PackInput pack,
-                const std::array<std::byte, HEADER_BYTES>& header,
-                const std::vector<OutputEntry>& entries);
+// Writes `header` and the data of `entries` over the pack at `path` (through a link, over the file
+// it leads to). The bytes after the pack's last entry are not kept; once the pack is written, a
+// note says how many there were.
+PackWritten RewritePack(const std::string& path, PackInput pack,
+                        const std::array<std::byte, HEADER_BYTES>& header,
+                        const std::vector<OutputEntry>& entries);
 
 }  // namespace unzrp::zrp

@@ -43,19 +43,26 @@ std::string HintFor(const PackHeader& header, const std::string& name, const std
 }  // namespace
 
 int Update(const UpdateOptions& options) {
-  std::optional<PackInput> pack = OpenPackToRewrite(options.pack);
-  if (!pack) return EXIT_FAILED;
+  OpenedPack opened = OpenPackToRewrite(options.pack);
+  if (!opened.pack) {
+    Complain(opened.complaint);
+    return EXIT_FAILED;
+  }
+  std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
-  const std::optional<std::vector<std::string>> paths =
-      AllPaths(options.paths, options.filesFrom, options.nullEnded);
-  if (!paths) return EXIT_FAILED;
-  const std::optional<std::vector<Input>> inputs =
-      GatherInputs(options.folder, *paths, pack->file->Id());
-  if (!inputs) return EXIT_FAILED;
+  const ListedPaths paths = AllPaths(options.paths, options.filesFrom, options.nullEnded);
+  if (!paths.reason.empty()) {
+    Complain(paths.source, paths.reason);
+    return EXIT_FAILED;
+  }
+  const Gathered gathered = GatherInputs(options.folder, paths.paths, pack->file->Id());
+  Complain(gathered.complaints);
+  if (gathered.refused) return EXIT_FAILED;
+  const std::vector<Input>& inputs = gathered.inputs;
 
   // An input's name holds "\" only between folders, so no two inputs are blind to each other.
   std::map<std::string, const Input*> byName;
-  for (const Input& input : *inputs) byName.emplace(SeparatorBlind(input.name), &input);
+  for (const Input& input : inputs) byName.emplace(SeparatorBlind(input.name), &input);
   std::set<const Input*> replacing;
   std::vector<OutputEntry> entries;
   HeaderRewrite rewritten(pack->headerBytes);
@@ -72,17 +79,18 @@ int Update(const UpdateOptions& options) {
     }
   }
   // Told once the pack is written: an append where a replacement was meant is easy to miss.
-  std::vector<std::string> notes;
+  std::vector<Complaint> notes;
   if (options.verbose) {
     for (const OutputEntry& entry : entries) {
-      if (entry.input != nullptr) notes.push_back("replaced " + Quoted(entry.name));
+      if (entry.input != nullptr) notes.push_back({options.pack, "replaced " + Quoted(entry.name)});
     }
   }
-  for (const Input& input : *inputs) {
+  for (const Input& input : inputs) {
     if (!replacing.contains(&input)) {
       entries.push_back({input.name, static_cast<std::int32_t>(input.facts.size), &input});
-      notes.push_back("appended " + Quoted(input.name) + ": the pack holds no entry of that name" +
-                      HintFor(header, input.name, options.folder));
+      notes.push_back({options.pack, "appended " + Quoted(input.name) +
+                                         ": the pack holds no entry of that name" +
+                                         HintFor(header, input.name, options.folder)});
     }
   }
   if (entries.size() > SIZE_SLOTS) {
@@ -94,11 +102,11 @@ int Update(const UpdateOptions& options) {
   for (std::size_t j = header.entryCount; j < entries.size(); ++j) {
     rewritten.Append(entries[j].name, entries[j].size);
   }
-  const int status = RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
-  if (status == EXIT_DONE) {
-    for (const std::string& note : notes) Complain(options.pack, note);
-  }
-  return status;
+  const PackWritten written =
+      RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
+  Complain(written.complaints);
+  if (written.whole) Complain(notes);
+  return written.whole ? EXIT_DONE : EXIT_FAILED;
 }
 
 }  // namespace unzrp::zrp

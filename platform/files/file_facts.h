@@ -19,10 +19,11 @@ struct FileFacts {
   std::int64_t size = 0;  // of a regular file
 };
 
-// None when the path cannot be examined; LastErrorText() then says why.
-std::optional<FileFacts> ExamineFile(const std::string& path);
+struct Examined {
+  std::optional<FileFacts> facts;  // none when the path cannot be examined
+  std::string reason;              // then the system's words for why ("No such file or directory")
+};
 
-// The system's words for why the last call into it failed ("No such file or directory").
-std::string LastErrorText();
+Examined ExamineFile(const std::string& path);
 
 }  // namespace unzrp

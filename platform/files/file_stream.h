@@ -1,8 +1,8 @@
 // The pack on the platform's file system, opened for reading. Paths are UTF-8 text. Files are
 // written through an OutputFolder (platform/files/output_folder.h).
 //
-// Opening never throws: a file that cannot be opened gives nullptr, which the run treats as an
-// ordinary condition. Reading throws StreamError with the fixed message.
+// Opening never throws: a file that cannot be opened gives nullptr and the system's reason, which
+// the run treats as an ordinary condition. Reading throws a read StreamError.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +36,16 @@ class InputFile : public InputStream {
   virtual std::string ZoneMark() const { return {}; }
 };
 
-// Mode "rb": the existing file, read only. nullptr when it cannot be opened.
-std::unique_ptr<InputFile> OpenForReading(const std::string& path);
+struct OpenedInput {
+  std::unique_ptr<InputFile> file;  // nullptr when it cannot be opened
+  std::string reason;               // then the system's words for why
+};
+
+// Mode "rb": the existing file, read only.
+OpenedInput OpenForReading(const std::string& path);
 
 // The process's standard input, read through a copy of its own as it comes: a file, a pipe or a
-// terminal, strictly forward. nullptr, with LastErrorText() saying why, when the process has none.
-std::unique_ptr<InputFile> OpenStandardInput();
+// terminal, strictly forward; nullptr and the system's words when the process has none.
+OpenedInput OpenStandardInput();
 
 }  // namespace unzrp

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/descriptor_posix.h"
 #include "platform/files/file_stream.h"
 #include "platform/files/output_file_posix.h"
+#include "platform/files/system_reason_posix.h"
 
 namespace unzrp {
 namespace {
@@ -25,12 +27,9 @@ struct alignas(4096) InputBuffer {
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, FileId id)
+  PosixInputFile(Descriptor fd, FileId id)
       // Not make_unique, which would zero bytes that are always read into before they are used.
-      : fd_(fd), id_(id), buffer_(new InputBuffer) {}
-  ~PosixInputFile() override { ::close(fd_); }
-  PosixInputFile(const PosixInputFile&) = delete;
-  PosixInputFile& operator=(const PosixInputFile&) = delete;
+      : fd_(std::move(fd)), id_(id), buffer_(new InputBuffer) {}
 
   FileId Id() const override { return id_; }
 
@@ -42,29 +41,29 @@ class PosixInputFile final : public InputFile {
     return n;
   }
 
-  // Into a file of ours, entry data goes straight from this buffer to the system, with no copy in
-  // between; it reaches the file in the same whole chunks as through the plain copy.
+  // Into an output that takes writes through (a file of ours), entry data goes straight from
+  // this buffer to the system, with no copy in between; it reaches the file in the same whole
+  // chunks as through the plain copy.
   void CopyTo(OutputStream& output, std::int64_t size) override {
-    auto* const file = dynamic_cast<PosixOutputFile*>(&output);
-    if (file == nullptr) {
+    const std::size_t boundary = output.WriteBoundary();
+    if (boundary == 0 || boundary > IO_BUFFER_BYTES) {
       InputStream::CopyTo(output, size);
       return;
     }
     const std::uint64_t total = size > 0 ? static_cast<std::uint64_t>(size) : 0;
     for (std::uint64_t copied = 0; copied < total;) {
-      // Writes end on 64 KiB boundaries of the file, where the system caches it best.
-      const std::uint64_t toBoundary = IO_BUFFER_BYTES - file->Position() % IO_BUFFER_BYTES;
+      const std::uint64_t toBoundary = boundary - output.Position() % boundary;
       const std::uint64_t end = std::min(total, copied + toBoundary);
       const std::uint64_t chunkEnd = std::min(total, (end + CHUNK - 1) / CHUNK * CHUNK);
       if (!Gather(static_cast<std::size_t>(chunkEnd - copied))) {
         const std::uint64_t whole = (copied + (end_ - next_)) / CHUNK * CHUNK - copied;
         try {
-          file->WriteThrough(buffer_->bytes.data() + next_, static_cast<std::size_t>(whole));
+          output.WriteThrough(buffer_->bytes.data() + next_, static_cast<std::size_t>(whole));
         } catch (const StreamError&) {  // the read failed first: that is the failure to report
         }
-        throw StreamError(READ_ERROR_MESSAGE);
+        throw StreamError(StreamFailure::READ, readFailure_);
       }
-      file->WriteThrough(buffer_->bytes.data() + next_, static_cast<std::size_t>(end - copied));
+      output.WriteThrough(buffer_->bytes.data() + next_, static_cast<std::size_t>(end - copied));
       next_ += static_cast<std::size_t>(end - copied);
       copied = end;
     }
@@ -83,46 +82,46 @@ class PosixInputFile final : public InputFile {
       next_ = 0;
     }
     while (end_ - next_ < needed) {
-      const ssize_t got = ::read(fd_, bytes + end_, INPUT_BUFFER_BYTES - end_);
+      const ssize_t got = ::read(fd_.Get(), bytes + end_, INPUT_BUFFER_BYTES - end_);
       if (got < 0 && errno == EINTR) continue;
+      if (got < 0) readFailure_ = SystemReason(errno);
       if (got <= 0) return false;
       end_ += static_cast<std::size_t>(got);
     }
     return true;
   }
 
-  int fd_;
+  Descriptor fd_;
   FileId id_;
   std::unique_ptr<InputBuffer> buffer_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
+  std::string readFailure_;  // the system's words, once a read has failed
 };
 
 }  // namespace
 
-std::unique_ptr<InputFile> OpenForReading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+OpenedInput OpenForReading(const std::string& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return {nullptr, SystemReason(errno)};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixInputFile>(
-      fd, FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+  if (::fstat(fd.Get(), &st) != 0) return {nullptr, SystemReason(errno)};
+  return {std::make_unique<PosixInputFile>(
+              std::move(fd),
+              FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}),
+          {}};
 }
 
-std::unique_ptr<InputFile> OpenStandardInput() {
+OpenedInput OpenStandardInput() {
   // A copy, so that closing the stream leaves descriptor 0 to the rest of the process.
-  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
+  Descriptor fd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+  if (!fd.Valid()) return {nullptr, SystemReason(errno)};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixInputFile>(
-      fd, FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+  if (::fstat(fd.Get(), &st) != 0) return {nullptr, SystemReason(errno)};
+  return {std::make_unique<PosixInputFile>(
+              std::move(fd),
+              FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}),
+          {}};
 }
 
 }  // namespace unzrp

@@ -6,7 +6,9 @@
 
 #include "platform/files/file_id_windows.h"
 #include "platform/files/file_stream.h"
+#include "platform/files/handle_windows.h"
 #include "platform/files/path_rules_windows.h"
+#include "platform/files/system_reason_windows.h"
 #include "platform/files/zone_mark_windows.h"
 
 namespace unzrp {
@@ -22,11 +24,8 @@ constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 class WindowsInputFile final : public InputFile {
  public:
-  WindowsInputFile(HANDLE file, FileId id, std::string zoneMark)
-      : file_(file), id_(id), zoneMark_(std::move(zoneMark)) {}
-  ~WindowsInputFile() override { ::CloseHandle(file_); }
-  WindowsInputFile(const WindowsInputFile&) = delete;
-  WindowsInputFile& operator=(const WindowsInputFile&) = delete;
+  WindowsInputFile(Handle file, FileId id, std::string zoneMark)
+      : file_(std::move(file)), id_(id), zoneMark_(std::move(zoneMark)) {}
 
   FileId Id() const override { return id_; }
   std::string ZoneMark() const override { return zoneMark_; }
@@ -42,7 +41,8 @@ class WindowsInputFile final : public InputFile {
  private:
   bool Refill() {
     DWORD got = 0;
-    if (::ReadFile(file_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, nullptr) == 0 ||
+    if (::ReadFile(file_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &got,
+                   nullptr) == 0 ||
         got == 0) {
       return false;
     }
@@ -51,7 +51,7 @@ class WindowsInputFile final : public InputFile {
     return true;
   }
 
-  HANDLE file_;
+  Handle file_;
   FileId id_;
   std::string zoneMark_;
   std::array<std::byte, IO_BUFFER_BYTES> buffer_;
@@ -61,37 +61,37 @@ class WindowsInputFile final : public InputFile {
 
 }  // namespace
 
-std::unique_ptr<InputFile> OpenForReading(const std::string& path) {
+OpenedInput OpenForReading(const std::string& path) {
   // The \\?\ form reaches a pack at any length; a device (a serial port, the console) is no
   // pack, and reading one could wait for ever.
   const std::wstring longPath = LongPathOf(path);
-  if (longPath.empty()) return nullptr;
-  const HANDLE file = ::CreateFileW(longPath.c_str(), GENERIC_READ, SHARING, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  const std::optional<FileId> id =
-      ::GetFileType(file) == FILE_TYPE_DISK ? IdOf(file) : std::nullopt;
-  if (!id) {
-    ::CloseHandle(file);
-    return nullptr;
-  }
-  return std::make_unique<WindowsInputFile>(file, *id, ReadZoneMark(longPath));
+  if (longPath.empty()) return {nullptr, SystemReason(::GetLastError())};
+  Handle file = OwnHandle(::CreateFileW(longPath.c_str(), GENERIC_READ, SHARING, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {nullptr, SystemReason(::GetLastError())};
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK)
+    return {nullptr, SystemReason(ERROR_BAD_FILE_TYPE)};
+  const std::optional<FileId> id = IdOf(file.get());
+  if (!id) return {nullptr, SystemReason(::GetLastError())};
+  return {std::make_unique<WindowsInputFile>(std::move(file), *id, ReadZoneMark(longPath)), {}};
 }
 
-std::unique_ptr<InputFile> OpenStandardInput() {
+OpenedInput OpenStandardInput() {
   // A copy, so that closing the stream leaves the process's own handle to the rest of it. A pipe
   // or a console has no id on a volume, and is no file the run could write over.
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  if (input == nullptr) ::SetLastError(ERROR_INVALID_HANDLE);
+  if (input == nullptr) return {nullptr, SystemReason(ERROR_INVALID_HANDLE)};
   HANDLE copy = INVALID_HANDLE_VALUE;
-  if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+  if (input == INVALID_HANDLE_VALUE ||
       ::DuplicateHandle(::GetCurrentProcess(), input, ::GetCurrentProcess(), &copy, 0, FALSE,
                         DUPLICATE_SAME_ACCESS) == 0) {
-    return nullptr;
+    return {nullptr, SystemReason(::GetLastError())};
   }
+  Handle file = OwnHandle(copy);
   const std::optional<FileId> id =
-      ::GetFileType(copy) == FILE_TYPE_DISK ? IdOf(copy) : std::nullopt;
-  return std::make_unique<WindowsInputFile>(copy, id.value_or(FileId{}), std::string());
+      ::GetFileType(file.get()) == FILE_TYPE_DISK ? IdOf(file.get()) : std::nullopt;
+  return {std::make_unique<WindowsInputFile>(std::move(file), id.value_or(FileId{}), std::string()),
+          {}};
 }
 
 }  // namespace unzrp

@@ -15,9 +15,13 @@ struct ListedName {
   std::string refusal;  // why a path to it would lead elsewhere (ReopeningRefusal); empty if not
 };
 
-// The names in the folder at `path`, without "." and "..", in the system's order. None when it
-// cannot be listed; LastErrorText() (platform/files/file_facts.h) then says why.
-std::optional<std::vector<ListedName>> ListFolderNames(const std::string& path);
+struct Listing {
+  std::optional<std::vector<ListedName>> names;  // none when the folder cannot be listed
+  std::string reason;                            // then the system's words for why
+};
+
+// The names in the folder at `path`, without "." and "..", in the system's order.
+Listing ListFolderNames(const std::string& path);
 
 // Why a path ending in the component `name` would lead to another file than the one so named;
 // empty when it leads to that one. Windows drops the dots and spaces a name ends in ("a." is

@@ -1,22 +1,19 @@
-#include <cerrno>
 #include <filesystem>
 
 #include "platform/files/folder_names.h"
+#include "platform/files/system_reason_posix.h"
 
 namespace unzrp {
 
-std::optional<std::vector<ListedName>> ListFolderNames(const std::string& path) {
+Listing ListFolderNames(const std::string& path) {
   std::vector<ListedName> names;
   std::error_code error;
   for (std::filesystem::directory_iterator item(path, error), end; !error && item != end;
        item.increment(error)) {
     names.push_back({item->path().filename().string(), {}});
   }
-  if (error) {
-    errno = error.value();  // the system's own error, for LastErrorText()
-    return std::nullopt;
-  }
-  return names;
+  if (error) return {std::nullopt, SystemReason(error.value())};
+  return {std::move(names), {}};
 }
 
 std::string ReopeningRefusal(std::string_view /*name*/) { return {}; }

@@ -2,20 +2,21 @@
 
 #include "platform/files/folder_names.h"
 #include "platform/files/path_rules_windows.h"
+#include "platform/files/system_reason_windows.h"
 #include "platform/text/wide_text_windows.h"
 
 namespace unzrp {
 
-std::optional<std::vector<ListedName>> ListFolderNames(const std::string& path) {
+Listing ListFolderNames(const std::string& path) {
   const std::wstring folder = LongPathOf(path);
-  if (folder.empty()) return std::nullopt;
+  if (folder.empty()) return {std::nullopt, SystemReason(::GetLastError())};
   // The folder's own path is taken as it stands: "\*" is appended, never read as a name.
   const std::wstring pattern = folder + (folder.back() == L'\\' ? L"*" : L"\\*");
   WIN32_FIND_DATAW found{};
   const HANDLE search =
       ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                          FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (search == INVALID_HANDLE_VALUE) return {std::nullopt, SystemReason(::GetLastError())};
   std::vector<ListedName> names;
   do {
     const std::wstring_view name = found.cFileName;
@@ -27,9 +28,8 @@ std::optional<std::vector<ListedName>> ListFolderNames(const std::string& path) 
   } while (::FindNextFileW(search, &found) != 0);
   const DWORD error = ::GetLastError();
   ::FindClose(search);
-  ::SetLastError(error);
-  if (error != ERROR_NO_MORE_FILES) return std::nullopt;
-  return names;
+  if (error != ERROR_NO_MORE_FILES) return {std::nullopt, SystemReason(error)};
+  return {std::move(names), {}};
 }
 
 std::string ReopeningRefusal(std::string_view name) {

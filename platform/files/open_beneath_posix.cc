@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/descriptor_posix.h"
+
 namespace unzrp {
 namespace {
 
@@ -44,15 +46,6 @@ std::string Join(const std::vector<std::string>& components, std::size_t count) 
 }
 
 }  // namespace
-
-void Descriptor::Reset(int fd) {
-  if (fd_ >= 0) {
-    const int saved = errno;
-    ::close(fd_);
-    errno = saved;
-  }
-  fd_ = fd;
-}
 
 // Asked of the folder itself, not of an entry's path: an error that a path meets (EPERM from an
 // append-only file, say) says nothing about the system's resolution.

@@ -39,23 +39,4 @@ class Beneath {
   Resolution resolution_;
 };
 
-// Closes the descriptor it holds; keeps errno as it was, for the caller's answer.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { Reset(-1); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void Reset(int fd);
-
- private:
-  int fd_;
-};
-
 }  // namespace unzrp

@@ -6,15 +6,11 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string_view>
 
-namespace unzrp {
+#include "platform/files/handle_windows.h"
 
-struct HandleClose {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<void, HandleClose>;
+namespace unzrp {
 
 // How an open goes, in NtCreateFile's words (their own names here, as the SDKs differ on them).
 enum class Disposition : ULONG { OPEN = 1, CREATE = 2, OPEN_IF = 3, OVERWRITE_IF = 5 };

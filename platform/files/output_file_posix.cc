@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/system_reason_posix.h"
+
 namespace unzrp {
 namespace {
 
@@ -16,12 +18,14 @@ constexpr std::size_t PIPE_WRITES = 4;
 
 }  // namespace
 
-PosixOutputFile::PosixOutputFile(int fd) : PosixOutputFile(fd, BufferSize{IO_BUFFER_BYTES}) {}
+PosixOutputFile::PosixOutputFile(Descriptor fd)
+    : PosixOutputFile(std::move(fd), BufferSize{IO_BUFFER_BYTES}) {}
 
-PosixOutputFile::PosixOutputFile(int fd, BufferSize size) : fd_(fd), capacity_(size.bytes) {}
+PosixOutputFile::PosixOutputFile(Descriptor fd, BufferSize size)
+    : fd_(std::move(fd)), capacity_(size.bytes) {}
 
 PosixOutputFile::~PosixOutputFile() {
-  if (fd_ >= 0) {
+  if (fd_.Valid()) {
     // Not closed: a failure is unwinding past this file. What was handed to it still goes to
     // the system, so the file keeps every whole chunk before the failure; the failure being
     // reported is the first one, so a second is not.
@@ -30,10 +34,6 @@ PosixOutputFile::~PosixOutputFile() {
       FlushBuffer();
     } catch (const StreamError&) {
     }
-    ::close(fd_);
-  }
-  for (const int end : pipe_) {
-    if (end >= 0) ::close(end);
   }
 }
 
@@ -52,20 +52,24 @@ void PosixOutputFile::WriteBytes(const std::byte* buffer, std::int64_t n) {
 }
 
 void PosixOutputFile::WriteThrough(const std::byte* bytes, std::size_t n) {
-  EmptyPipe();
-  FlushBuffer();
+  Flush();
   Put(bytes, bytes + n);
 }
 
+void PosixOutputFile::Flush() {
+  EmptyPipe();
+  FlushBuffer();
+}
+
 ssize_t PosixOutputFile::MoveFrom(int input, std::size_t most) {
-  if (splices_ && pipe_[0] < 0) splices_ = OpenPipe();
+  if (splices_ && !pipe_[0].Valid()) splices_ = OpenPipe();
   if (!splices_) return ReadFrom(input, most);
   FlushBuffer();
   for (;;) {
     // What takes the file to the next multiple of the buffer's size, less what is on its way.
     const std::size_t room = capacity_ - written_ % capacity_ - piped_;
     const ssize_t got =
-        ::splice(input, nullptr, pipe_[1], nullptr, std::min(most, room), SPLICE_F_NONBLOCK);
+        ::splice(input, nullptr, pipe_[1].Get(), nullptr, std::min(most, room), SPLICE_F_NONBLOCK);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EAGAIN && piped_ > 0) {
       EmptyPipe();  // full of small pieces: emptied before its time
@@ -85,11 +89,8 @@ ssize_t PosixOutputFile::MoveFrom(int input, std::size_t most) {
 }
 
 void PosixOutputFile::Close() {
-  EmptyPipe();
-  FlushBuffer();
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) throw StreamError(WRITE_ERROR_MESSAGE);
+  Flush();
+  if (fd_.Close() != 0 && errno != EINTR) throw WriteFailure(errno);
 }
 
 void PosixOutputFile::MakeBuffer() {
@@ -116,9 +117,10 @@ void PosixOutputFile::FlushBuffer() {
 // Hands [begin, end) to the system, moving `begin` past what it takes.
 void PosixOutputFile::Put(const std::byte*& begin, const std::byte* end) {
   while (begin != end) {
-    const ssize_t put = ::write(fd_, begin, static_cast<std::size_t>(end - begin));
+    const ssize_t put = ::write(fd_.Get(), begin, static_cast<std::size_t>(end - begin));
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) throw StreamError(WRITE_ERROR_MESSAGE);
+    if (put < 0) throw WriteFailure(errno);
+    if (put == 0) throw WriteFailure(ENOSPC);  // takes nothing: no room
     begin += put;
     written_ += static_cast<std::uint64_t>(put);
   }
@@ -138,28 +140,33 @@ ssize_t PosixOutputFile::ReadFrom(int input, std::size_t most) {
 
 // A pipe that holds a few writes' worth; false when the system gives none that large.
 bool PosixOutputFile::OpenPipe() {
-  if (::pipe2(pipe_.data(), O_CLOEXEC) != 0) return false;
-  return ::fcntl(pipe_[1], F_SETPIPE_SZ, static_cast<int>(PIPE_WRITES * capacity_)) >= 0;
+  std::array<int, 2> ends{};
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) return false;
+  pipe_[0].Reset(ends[0]);
+  pipe_[1].Reset(ends[1]);
+  return ::fcntl(pipe_[1].Get(), F_SETPIPE_SZ, static_cast<int>(PIPE_WRITES * capacity_)) >= 0;
 }
 
 void PosixOutputFile::EmptyPipe() {
   while (piped_ > 0) {
-    const ssize_t put = ::splice(pipe_[0], nullptr, fd_, nullptr, piped_, 0);
+    const ssize_t put = ::splice(pipe_[0].Get(), nullptr, fd_.Get(), nullptr, piped_, 0);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && errno == EINVAL && splices_) {
       // This file takes no bytes from a pipe: they come out through the buffer, as all after them.
       splices_ = false;
       MakeBuffer();
       while (piped_ > 0) {
-        const ssize_t got = ::read(pipe_[0], buffer_.get(), std::min(piped_, capacity_));
-        if (got <= 0) throw StreamError(WRITE_ERROR_MESSAGE);
+        const ssize_t got = ::read(pipe_[0].Get(), buffer_.get(), std::min(piped_, capacity_));
+        if (got < 0) throw WriteFailure(errno);
+        if (got == 0) throw WriteFailure(EIO);  // the pipe lost bytes it held
         piped_ -= static_cast<std::size_t>(got);
         used_ = static_cast<std::size_t>(got);
         FlushBuffer();
       }
       return;
     }
-    if (put <= 0) throw StreamError(WRITE_ERROR_MESSAGE);
+    if (put < 0) throw WriteFailure(errno);
+    if (put == 0) throw WriteFailure(ENOSPC);
     piped_ -= static_cast<std::size_t>(put);
     written_ += static_cast<std::uint64_t>(put);
   }

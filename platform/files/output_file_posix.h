@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "pack/stream.h"
+#include "platform/files/descriptor_posix.h"
 
 namespace unzrp {
 
@@ -23,9 +24,8 @@ class PosixOutputFile final : public OutputStream {
     std::size_t bytes;
   };
 
-  // Both take the descriptor over.
-  explicit PosixOutputFile(int fd);
-  PosixOutputFile(int fd, BufferSize size);
+  explicit PosixOutputFile(Descriptor fd);
+  PosixOutputFile(Descriptor fd, BufferSize size);
   ~PosixOutputFile() override;
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
@@ -35,8 +35,14 @@ class PosixOutputFile final : public OutputStream {
   void WriteBytes(const std::byte* buffer, std::int64_t n) override;
   void Close() override;
 
+  // Writes end on 64 KiB boundaries of the file, where the system caches it best.
+  std::size_t WriteBoundary() const override { return IO_BUFFER_BYTES; }
+
   // Hands bytes straight to the system, after anything still buffered, without copying them.
-  void WriteThrough(const std::byte* bytes, std::size_t n);
+  void WriteThrough(const std::byte* bytes, std::size_t n) override;
+
+  // Hands what is buffered or piped to the system.
+  void Flush();
 
   // Moves up to `most` bytes of the file `input`, from where it stands, to the end of this file,
   // after what is buffered and before whatever comes next. They go through a pipe (splice), so
@@ -48,7 +54,7 @@ class PosixOutputFile final : public OutputStream {
   ssize_t MoveFrom(int input, std::size_t most);
 
   // Where the next byte lands in the file.
-  std::uint64_t Position() const { return written_ + used_ + piped_; }
+  std::uint64_t Position() const override { return written_ + used_ + piped_; }
 
  private:
   void MakeBuffer();
@@ -58,7 +64,7 @@ class PosixOutputFile final : public OutputStream {
   bool OpenPipe();
   void EmptyPipe();
 
-  int fd_;
+  Descriptor fd_;
   std::size_t capacity_;
   // Made when first needed (most files never need one), and not zeroed: its size is known only
   // at run time, and its bytes are always written before they are read.
@@ -66,7 +72,7 @@ class PosixOutputFile final : public OutputStream {
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;  // what the system has taken
   // The bytes on their way from MoveFrom's files; the pipe and the buffer never both hold some.
-  std::array<int, 2> pipe_{-1, -1};
+  std::array<Descriptor, 2> pipe_;
   std::size_t piped_ = 0;
   bool splices_ = true;  // until the system says it cannot
 };

@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/files/system_reason_windows.h"
+
 namespace unzrp {
 
-WindowsOutputFile::WindowsOutputFile(HANDLE file) : file_(file) {}
+namespace {
+
+StreamError WriteFailure(DWORD error) {
+  return StreamError(StreamFailure::WRITE, SystemReason(error));
+}
+
+}  // namespace
+
+WindowsOutputFile::WindowsOutputFile(Handle file) : file_(std::move(file)) {}
 
 WindowsOutputFile::~WindowsOutputFile() {
-  if (file_ == INVALID_HANDLE_VALUE) return;
+  if (!file_) return;
   // Not closed: a failure is unwinding past this file. What was handed to it still goes to the
   // system, so the file keeps every whole chunk before the failure; the failure being reported
   // is the first one, so a second is not.
@@ -16,7 +26,6 @@ WindowsOutputFile::~WindowsOutputFile() {
     Flush();
   } catch (const StreamError&) {
   }
-  ::CloseHandle(file_);
 }
 
 void WindowsOutputFile::WriteBytes(const std::byte* buffer, std::int64_t n) {
@@ -32,27 +41,26 @@ void WindowsOutputFile::WriteBytes(const std::byte* buffer, std::int64_t n) {
 
 void WindowsOutputFile::Close() {
   Flush();
-  const HANDLE file = file_;
-  file_ = INVALID_HANDLE_VALUE;
-  if (::CloseHandle(file) == 0) throw StreamError(WRITE_ERROR_MESSAGE);
+  if (::CloseHandle(file_.release()) == 0) throw WriteFailure(::GetLastError());
 }
 
 void WindowsOutputFile::FlushToDisk() {
   Flush();
-  if (::FlushFileBuffers(file_) == 0) throw StreamError(WRITE_ERROR_MESSAGE);
+  if (::FlushFileBuffers(file_.get()) == 0) throw WriteFailure(::GetLastError());
 }
 
 void WindowsOutputFile::Flush() {
   std::size_t done = 0;
   while (done < used_) {
     DWORD put = 0;
-    if (::WriteFile(file_, buffer_.data() + done, static_cast<DWORD>(used_ - done), &put,
-                    nullptr) == 0 ||
-        put == 0) {
+    const bool wrote = ::WriteFile(file_.get(), buffer_.data() + done,
+                                   static_cast<DWORD>(used_ - done), &put, nullptr) != 0;
+    if (!wrote || put == 0) {
+      const DWORD error = wrote ? ERROR_DISK_FULL : ::GetLastError();
       // Keep what was not taken out of the buffer, so a later flush does not repeat bytes.
       std::memmove(buffer_.data(), buffer_.data() + done, used_ - done);
       used_ -= done;
-      throw StreamError(WRITE_ERROR_MESSAGE);
+      throw WriteFailure(error);
     }
     done += put;
   }

@@ -9,12 +9,13 @@
 #include <cstdint>
 
 #include "pack/stream.h"
+#include "platform/files/handle_windows.h"
 
 namespace unzrp {
 
 class WindowsOutputFile final : public OutputStream {
  public:
-  explicit WindowsOutputFile(HANDLE file);  // takes the handle over
+  explicit WindowsOutputFile(Handle file);
   ~WindowsOutputFile() override;
   WindowsOutputFile(const WindowsOutputFile&) = delete;
   WindowsOutputFile& operator=(const WindowsOutputFile&) = delete;
@@ -29,7 +30,7 @@ class WindowsOutputFile final : public OutputStream {
   void FlushToDisk();
 
  private:
-  HANDLE file_;
+  Handle file_;
   std::array<std::byte, std::size_t{1} << 16> buffer_;
   std::size_t used_ = 0;
 };

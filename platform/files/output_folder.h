@@ -15,33 +15,43 @@
 
 #include "pack/stream.h"
 #include "platform/files/file_stream.h"
+#include "platform/files/write_refusal.h"
 
 namespace unzrp {
 
 struct WriteRules {
   std::optional<FileId> keep;  // never this file (the pack being read), whatever leads to it
   bool makeFolders = false;    // create the missing folders of the path, beneath the folder only
-  bool keepExisting = false;   // never open a file already there: it is kept as it is
+  bool keepExisting = false;   // never open what is already there: it is kept as it is
   std::string zoneMark = {};   // on Windows, the zone every file opened is marked with (the pack's)
 };
 
-// A file opened for writing, or why it could not be: `reason` is the system's own words
-// ("Permission denied") or the rule that refused it ("leads out of the folder").
+// A file opened for writing, or why it could not be: the kind of refusal, and its words: the
+// system's own ("Permission denied") or those of the rule that refused it ("leads out of the
+// folder", RefusalWords).
 struct OpenedFile {
   std::unique_ptr<OutputStream> file;
   std::string reason;
-  bool folderMissing = false;  // a folder on the path does not exist; the caller names it
+  WriteRefusal refusal = WriteRefusal::NONE;
 };
 
-// The reason a file already there is not opened when it is to be kept.
-inline constexpr const char* KEPT_EXISTING = "is there already, and is kept as it is";
+// Not opened, for a refusal of a fixed kind.
+inline OpenedFile Refused(WriteRefusal refusal) {
+  return {nullptr, std::string(RefusalWords(refusal)), refusal};
+}
+
+// Not opened, in the system's words: a folder on the way missing, or any other failure.
+inline OpenedFile Unopened(std::string reason, bool folderMissing) {
+  return {nullptr, std::move(reason),
+          folderMissing ? WriteRefusal::FOLDER_MISSING : WriteRefusal::SYSTEM};
+}
 
 // What OpenForWriting would do with a path, told without creating or changing anything.
 struct ExaminedFile {
-  bool exists = false;         // something is there, which would be cut and written if not refused
-  bool regular = false;        // and it is a regular file, whose bytes can be read
-  std::string reason;          // why it would not be written; empty when it would
-  bool folderMissing = false;  // a folder on the path does not exist; the caller names it
+  bool exists = false;   // something is there, which would be cut and written if not refused
+  bool regular = false;  // and it is a regular file, whose bytes can be read
+  std::string reason;    // why it would not be written, in OpenedFile's words; empty when it would
+  WriteRefusal refusal = WriteRefusal::NONE;
 };
 
 class OutputFolder {
@@ -61,8 +71,12 @@ class OutputFolder {
   virtual ExaminedFile Examine(std::string_view path, const WriteRules& rules) = 0;
 };
 
-// The folder at `path`, following its own links (the user chose it). nullptr when it cannot be
-// opened as a folder.
-std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path);
+struct OpenedFolder {
+  std::unique_ptr<OutputFolder> folder;  // nullptr when it cannot be opened as a folder
+  std::string reason;                    // then the system's words for why
+};
+
+// The folder at `path`, following its own links (the user chose it).
+OpenedFolder OpenOutputFolder(const std::string& path);
 
 }  // namespace unzrp

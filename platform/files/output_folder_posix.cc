@@ -5,45 +5,42 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/files/descriptor_posix.h"
 #include "platform/files/open_beneath_posix.h"
 #include "platform/files/output_file_posix.h"
 #include "platform/files/output_folder.h"
+#include "platform/files/system_reason_posix.h"
 
 namespace unzrp {
 namespace {
 
+// What the errors Beneath answers with say of the path; any other is the system's.
 OpenedFile Failure(int error) {
-  if (error == EXDEV) return {nullptr, "leads out of the folder"};
-  if (error == ELOOP) return {nullptr, "goes through a link"};
-  if (error == EISDIR) return {nullptr, "names a folder, not a file"};
-  return {nullptr, std::generic_category().message(error), error == ENOENT};
+  if (error == EXDEV) return Refused(WriteRefusal::LEADS_OUT);
+  if (error == ELOOP) return Refused(WriteRefusal::THROUGH_LINK);
+  if (error == EISDIR) return Refused(WriteRefusal::NAMES_A_FOLDER);
+  return Unopened(SystemReason(error), error == ENOENT);
 }
 
-// Why the file that `st` describes must not be written, or nothing.
-std::string Refusal(const struct stat& st, const WriteRules& rules) {
-  if (rules.keep && FileId{static_cast<std::uint64_t>(st.st_dev),
-                           static_cast<std::uint64_t>(st.st_ino)} == *rules.keep) {
-    return "is the pack being read";
-  }
-  // Only a walk, which follows no link, finds one here.
-  if (S_ISLNK(st.st_mode)) return "goes through a link";
-  if (!S_ISREG(st.st_mode)) return "is not a regular file";
-  if (st.st_nlink > 1) return "has other names; writing it would change them too";
-  // No write permission bit at all: read-only for root too, who could open it for writing.
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return "is read-only";
-  return {};
+// Whether the file that `st` describes may be written. Only a walk, which follows no link, finds
+// a link here.
+WriteRefusal Judged(const struct stat& st, const WriteRules& rules) {
+  return JudgeExisting(
+      {.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+       .link = S_ISLNK(st.st_mode),
+       .regular = S_ISREG(st.st_mode),
+       .links = static_cast<std::uint64_t>(st.st_nlink),
+       .writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0},
+      rules.keep);
 }
 
 ExaminedFile Examined(const OpenedFile& failure) {
-  return {false, false, failure.reason, failure.folderMissing};
+  return {false, false, failure.reason, failure.refusal};
 }
 
 class PosixOutputFolder final : public OutputFolder {
  public:
-  explicit PosixOutputFolder(int fd) : fd_(fd), beneath_(fd) {}
-  ~PosixOutputFolder() override { ::close(fd_); }
-  PosixOutputFolder(const PosixOutputFolder&) = delete;
-  PosixOutputFolder& operator=(const PosixOutputFolder&) = delete;
+  explicit PosixOutputFolder(Descriptor fd) : fd_(std::move(fd)), beneath_(fd_.Get()) {}
 
   OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) override {
     if (rules.makeFolders && beneath_.MakeParents(path) != 0) return Failure(errno);
@@ -52,9 +49,9 @@ class PosixOutputFolder final : public OutputFolder {
     // elsewhere). Looking first and creating after would leave that moment open. A new file is
     // nobody else's and not the pack, so there is nothing to examine.
     const int created = beneath_.Open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (created >= 0) return {std::make_unique<PosixOutputFile>(created), {}};
+    if (created >= 0) return {std::make_unique<PosixOutputFile>(Descriptor(created)), {}};
     if (errno != EEXIST) return Failure(errno);
-    if (rules.keepExisting) return {nullptr, KEPT_EXISTING};
+    if (rules.keepExisting) return Refused(WriteRefusal::KEPT_EXISTING);
     return OpenExisting(path, rules);
   }
 
@@ -62,8 +59,9 @@ class PosixOutputFolder final : public OutputFolder {
     const Descriptor found(beneath_.Open(path, O_PATH, 0));
     struct stat st {};
     if (found.Get() >= 0 && ::fstat(found.Get(), &st) == 0) {
-      std::string reason = rules.keepExisting ? KEPT_EXISTING : Refusal(st, rules);
-      return {true, S_ISREG(st.st_mode), std::move(reason), false};
+      const WriteRefusal refusal =
+          rules.keepExisting ? WriteRefusal::KEPT_EXISTING : Judged(st, rules);
+      return {true, S_ISREG(st.st_mode), std::string(RefusalWords(refusal)), refusal};
     }
     if (found.Get() >= 0 || errno != ENOENT) return Examined(Failure(errno));
     // Nothing there, or a link inside the folder to nothing yet: the file would be made, where
@@ -87,14 +85,14 @@ class PosixOutputFolder final : public OutputFolder {
       if (found.Get() < 0 && errno == ENOENT) return OpenThroughLink(path, rules);
       if (found.Get() < 0 || ::fstat(found.Get(), &examined) != 0) return Failure(errno);
     }
-    if (std::string refusal = Refusal(examined, rules); !refusal.empty()) {
-      return {nullptr, std::move(refusal)};
+    if (const WriteRefusal refusal = Judged(examined, rules); refusal != WriteRefusal::NONE) {
+      return Refused(refusal);
     }
     Descriptor opened(beneath_.Open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0));
     struct stat st {};
     if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0) return Failure(errno);
     if (st.st_dev != examined.st_dev || st.st_ino != examined.st_ino) {
-      return {nullptr, "was replaced while it was opened"};
+      return Refused(WriteRefusal::REPLACED);
     }
     return Prepared(opened, st, rules);
   }
@@ -110,11 +108,11 @@ class PosixOutputFolder final : public OutputFolder {
     return Prepared(opened, st, rules);
   }
 
-  // The opened file, which `st` describes, made ready to be written: refused as Refusal says, or
+  // The opened file, which `st` describes, made ready to be written: refused as judged, or
   // stripped of its privileges, cut to zero length and made blocking again.
   static OpenedFile Prepared(Descriptor& opened, const struct stat& st, const WriteRules& rules) {
-    if (std::string refusal = Refusal(st, rules); !refusal.empty()) {
-      return {nullptr, std::move(refusal)};
+    if (const WriteRefusal refusal = Judged(st, rules); refusal != WriteRefusal::NONE) {
+      return Refused(refusal);
     }
     // Root keeps these bits when it writes a file: cleared first, a set-user-ID program never
     // runs with the pack's bytes, not even those written before a failure.
@@ -128,20 +126,20 @@ class PosixOutputFolder final : public OutputFolder {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
       return Failure(errno);
     }
-    return {std::make_unique<PosixOutputFile>(opened.Release()), {}};
+    return {std::make_unique<PosixOutputFile>(std::move(opened)), {}};
   }
 
-  int fd_;
+  Descriptor fd_;
   Beneath beneath_;
 };
 
 }  // namespace
 
-std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path) {
+OpenedFolder OpenOutputFolder(const std::string& path) {
   // O_PATH: a folder that may be written to but not listed is still a folder to write into.
-  const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixOutputFolder>(fd);
+  Descriptor fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid()) return {nullptr, SystemReason(errno)};
+  return {std::make_unique<PosixOutputFolder>(std::move(fd)), {}};
 }
 
 }  // namespace unzrp

@@ -22,6 +22,7 @@
 #include "platform/files/output_file_windows.h"
 #include "platform/files/output_folder.h"
 #include "platform/files/path_rules_windows.h"
+#include "platform/files/system_reason_windows.h"
 #include "platform/files/zone_mark_windows.h"
 #include "platform/text/wide_text_windows.h"
 
@@ -36,35 +37,18 @@ constexpr DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // to be outside the folder after all.
 constexpr DWORD FILE_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-constexpr const char* LEADS_OUT = "leads out of the folder";
-
 // The chosen folder, its own links followed (the user chose it); FILE_FLAG_BACKUP_SEMANTICS
 // opens folders.
 Handle OpenChosenFolder(const std::wstring& path) {
-  const HANDLE handle = ::CreateFileW(
+  return OwnHandle(::CreateFileW(
       path.c_str(), FILE_READ_ATTRIBUTES, FOLDER_SHARING, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-  return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+      FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
 }
 
 bool IsFolder(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   return ::GetFileInformationByHandle(handle, &info) != 0 &&
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// The system's words for an error, without the full stop and line end they end with.
-std::string SystemWords(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring words = n != 0 ? std::wstring(text, n) : L"error " + std::to_wstring(error);
-  ::LocalFree(text);
-  while (!words.empty() && std::wstring_view(L"\r\n. ").find(words.back()) != std::wstring::npos) {
-    words.pop_back();
-  }
-  return Utf8FromWide(words);
 }
 
 // What NtQueryObject is asked for a name with, and answers, which the SDK's winternl.h does not
@@ -125,34 +109,34 @@ class WindowsOutputFolder final : public OutputFolder {
 
   OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) override {
     Reached reached = Reach(path, rules.makeFolders);
-    if (!reached.refused.reason.empty()) return std::move(reached.refused);
+    if (reached.refused.refusal != WriteRefusal::NONE) return std::move(reached.refused);
     return OpenFile(reached.parent, reached.name, rules);
   }
 
   ExaminedFile Examine(std::string_view path, const WriteRules& rules) override {
     const Reached reached = Reach(path, false);
-    if (!reached.refused.reason.empty()) {
-      if (reached.refused.folderMissing && rules.makeFolders) return {};
-      return {false, false, reached.refused.reason, reached.refused.folderMissing};
+    if (reached.refused.refusal == WriteRefusal::FOLDER_MISSING && rules.makeFolders) return {};
+    if (reached.refused.refusal != WriteRefusal::NONE) {
+      return {false, false, reached.refused.reason, reached.refused.refusal};
     }
     RelativeOpen file = OpenRelative(reached.parent, reached.name, FILE_READ_ATTRIBUTES,
                                      FILE_SHARING, Disposition::OPEN, Kind::EITHER, false);
     if (!file.handle) {
       if (IsMissing(file.error)) return {};
-      return {false, false, SystemWords(file.error), false};
+      return {false, false, SystemReason(file.error), WriteRefusal::SYSTEM};
     }
-    if (rules.keepExisting) return {true, false, KEPT_EXISTING, false};
+    if (rules.keepExisting) return Examined(Refused(WriteRefusal::KEPT_EXISTING), false);
     if (IsReparsePoint(file.handle.get())) {
       file = OpenRelative(reached.parent, reached.name, FILE_READ_ATTRIBUTES, FILE_SHARING,
                           Disposition::OPEN, Kind::EITHER, true);
-      if (!file.handle) return {true, false, LEADS_OUT, false};
+      if (!file.handle) return Examined(Refused(WriteRefusal::LEADS_OUT), false);
     }
     // A folder cannot be opened as a file: the run is told that access is denied.
     if (IsFolder(file.handle.get())) {
-      return {true, false, SystemWords(ERROR_ACCESS_DENIED), false};
+      return Examined(Unopened(SystemReason(ERROR_ACCESS_DENIED), false), false);
     }
-    return {true, ::GetFileType(file.handle.get()) == FILE_TYPE_DISK,
-            RefusalOf(file.handle.get(), rules), false};
+    return Examined(Judge(file.handle.get(), rules),
+                    ::GetFileType(file.handle.get()) == FILE_TYPE_DISK);
   }
 
  private:
@@ -165,6 +149,10 @@ class WindowsOutputFolder final : public OutputFolder {
     OpenedFile refused;
   };
 
+  static ExaminedFile Examined(const OpenedFile& judged, bool regular) {
+    return {true, regular, judged.reason, judged.refusal};
+  }
+
   Reached Reach(std::string_view path, bool makeFolders) const {
     Reached reached;
     std::wstring relative;
@@ -174,14 +162,14 @@ class WindowsOutputFolder final : public OutputFolder {
       last = path.substr(start, end - start);
       // Never handed to the system: names it would read as another file's, or a device's.
       if (std::string reason = ComponentRefusal(last); !reason.empty()) {
-        reached.refused = {nullptr, std::move(reason)};
+        reached.refused = {nullptr, std::move(reason), WriteRefusal::NAME_RULE};
         return reached;
       }
       if (!last.empty()) relative.append(L"\\").append(WideFromUtf8(last));
       start = end + 1;
     }
     if (last.empty() || last == ".") {
-      reached.refused = {nullptr, "names a folder, not a file"};
+      reached.refused = Refused(WriteRefusal::NAMES_A_FOLDER);
       return reached;
     }
     // The components as Windows reads them: the long form of the path, beneath the folder's.
@@ -189,7 +177,7 @@ class WindowsOutputFolder final : public OutputFolder {
     std::wstring base = LongPathForm(path_);
     if (base.back() != L'\\') base.push_back(L'\\');
     if (full.size() <= base.size() || !full.starts_with(base)) {
-      reached.refused = {nullptr, "has no name"};
+      reached.refused = Refused(WriteRefusal::NO_NAME);
       return reached;
     }
 
@@ -202,7 +190,7 @@ class WindowsOutputFolder final : public OutputFolder {
       OpenedFile refused =
           EnterFolder(reached.parent, std::wstring_view(full).substr(start, slash - start),
                       makeFolders, entered);
-      if (!refused.reason.empty()) {
+      if (refused.refusal != WriteRefusal::NONE) {
         reached.refused = std::move(refused);
         return reached;
       }
@@ -222,7 +210,7 @@ class WindowsOutputFolder final : public OutputFolder {
     if (!folder.handle) {
       // A file of that name is no folder: the path is not found, as Windows says of it.
       const DWORD error = folder.error == ERROR_DIRECTORY ? ERROR_PATH_NOT_FOUND : folder.error;
-      return {nullptr, SystemWords(error), !make && IsMissing(folder.error)};
+      return Unopened(SystemReason(error), !make && IsMissing(folder.error));
     }
     // A link or junction may lead anywhere; it is followed, never made through, and must lead
     // beneath the chosen folder. Where the system follows links made outside it before telling
@@ -230,9 +218,9 @@ class WindowsOutputFolder final : public OutputFolder {
     if (IsReparsePoint(folder.handle.get())) {
       folder = OpenRelative(parent, name, FILE_TRAVERSE, FOLDER_SHARING, Disposition::OPEN,
                             Kind::FOLDER, true);
-      if (!folder.handle) return {nullptr, LEADS_OUT};
+      if (!folder.handle) return Refused(WriteRefusal::LEADS_OUT);
     }
-    if (!ResolvesWithin(folder.handle.get(), resolved_)) return {nullptr, LEADS_OUT};
+    if (!ResolvesWithin(folder.handle.get(), resolved_)) return Refused(WriteRefusal::LEADS_OUT);
     entered = std::move(folder.handle);
     return {};
   }
@@ -241,14 +229,15 @@ class WindowsOutputFolder final : public OutputFolder {
   OpenedFile OpenFile(HANDLE parent, std::wstring_view name, const WriteRules& rules) const {
     // What is there is opened as it is, a link itself; only a name that holds nothing is made,
     // and then as a file of its own, never through a link (one to nothing included). Another
-    // program that makes the name in between is the one case of a second look.
+    // program that makes the name in between is the one case of a second look. A file that is
+    // to be kept is never opened: only made.
     if (rules.keepExisting) {
       RelativeOpen made = OpenRelative(parent, name, GENERIC_WRITE | DELETE, FILE_SHARING,
                                        Disposition::CREATE, Kind::FILE, false);
       if (!made.handle && (made.error == ERROR_FILE_EXISTS || made.error == ERROR_ALREADY_EXISTS)) {
-        return {nullptr, KEPT_EXISTING};
+        return Refused(WriteRefusal::KEPT_EXISTING);
       }
-      if (!made.handle) return Unopened(parent, name, made.error);
+      if (!made.handle) return NotOpened(parent, name, made.error);
       return Examine(std::move(made), rules);
     }
     RelativeOpen file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN,
@@ -260,7 +249,7 @@ class WindowsOutputFolder final : public OutputFolder {
         file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN,
                             Kind::FILE, false);
         // Still nothing to open, yet a name that is there: a link that leads nowhere.
-        if (!file.handle && IsMissing(file.error)) return {nullptr, LEADS_OUT};
+        if (!file.handle && IsMissing(file.error)) return Refused(WriteRefusal::LEADS_OUT);
       }
     }
     if (file.handle && !file.created && IsReparsePoint(file.handle.get())) {
@@ -268,15 +257,15 @@ class WindowsOutputFolder final : public OutputFolder {
       file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN, Kind::FILE,
                           true);
       if (!file.handle && (IsMissing(file.error) || file.error == ERROR_CANT_ACCESS_FILE)) {
-        return {nullptr, LEADS_OUT};
+        return Refused(WriteRefusal::LEADS_OUT);
       }
     }
-    if (!file.handle) return Unopened(parent, name, file.error);
+    if (!file.handle) return NotOpened(parent, name, file.error);
     return Examine(std::move(file), rules);
   }
 
   // Why a file could not be opened: a read-only file cannot be opened for writing.
-  static OpenedFile Unopened(HANDLE parent, std::wstring_view name, DWORD error) {
+  static OpenedFile NotOpened(HANDLE parent, std::wstring_view name, DWORD error) {
     if (error == ERROR_ACCESS_DENIED) {
       const RelativeOpen looked =
           OpenRelative(parent, name, 0, FILE_SHARING, Disposition::OPEN, Kind::EITHER, false);
@@ -284,40 +273,59 @@ class WindowsOutputFolder final : public OutputFolder {
       if (looked.handle && ::GetFileInformationByHandle(looked.handle.get(), &info) != 0 &&
           (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
               FILE_ATTRIBUTE_READONLY) {
-        return {nullptr, "is read-only"};
+        return Refused(WriteRefusal::READ_ONLY);
       }
     }
     if (error == ERROR_DIRECTORY) error = ERROR_ACCESS_DENIED;  // a folder, as CreateFileW says
-    return {nullptr, SystemWords(error), error == ERROR_PATH_NOT_FOUND};
+    return Unopened(SystemReason(error), error == ERROR_PATH_NOT_FOUND);
   }
 
   // The file is cut only once it is known, through the handle that is then written, to be a disk
   // file of one name beneath the folder and not the pack; what the handle is on cannot change.
   OpenedFile Examine(RelativeOpen opened, const WriteRules& rules) const {
     Handle file = std::move(opened.handle);
-    std::string reason = RefusalOf(file.get(), rules);
-    if (reason.empty() && ::SetEndOfFile(file.get()) == 0) reason = SystemWords(::GetLastError());
-    if (!reason.empty()) {
+    OpenedFile judged = Judge(file.get(), rules);
+    if (judged.refusal == WriteRefusal::NONE && ::SetEndOfFile(file.get()) == 0) {
+      judged = Unopened(SystemReason(::GetLastError()), false);
+    }
+    if (judged.refusal != WriteRefusal::NONE) {
       if (opened.created) Remove(file.get());
-      return {nullptr, std::move(reason)};
+      return judged;
     }
     // As the system's own extraction does it: a file system without streams gets none.
     if (!rules.zoneMark.empty()) MarkZone(file.get(), rules.zoneMark);
-    return {std::make_unique<WindowsOutputFile>(file.release()), {}};
+    return {std::make_unique<WindowsOutputFile>(std::move(file)), {}};
   }
 
-  // Why the open file must not be written: not a disk file of one name beneath the folder, the
-  // pack, or read-only.
-  std::string RefusalOf(HANDLE file, const WriteRules& rules) const {
-    if (::GetFileType(file) != FILE_TYPE_DISK) return "is not a regular file";
-    if (!ResolvesWithin(file, resolved_)) return LEADS_OUT;
-    const std::optional<FileId> id = rules.keep ? IdOf(file) : std::nullopt;
-    if (rules.keep && (!id || *id == *rules.keep)) return "is the pack being read";
+  // Whether the open file may be cut and written: a disk file of one name beneath the folder, not
+  // the pack, and not read-only.
+  OpenedFile Judge(HANDLE file, const WriteRules& rules) const {
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+      ExistingFile other;
+      other.regular = false;
+      return Refused(JudgeExisting(other, rules.keep));
+    }
+    if (!ResolvesWithin(file, resolved_)) return Refused(WriteRefusal::LEADS_OUT);
+    ExistingFile existing;
+    existing.id = IdOf(file);
+    existing.regular = true;
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(file, &info) == 0) return SystemWords(::GetLastError());
-    if (info.nNumberOfLinks > 1) return "has other names; writing it would change them too";
-    // Windows refuses to open it for writing; Wine, run by root, opens it all the same.
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return "is read-only";
+    if (::GetFileInformationByHandle(file, &info) == 0) {
+      const DWORD error = ::GetLastError();
+      // Even what cannot be examined further may be known to be the pack.
+      if (JudgeExisting(existing, rules.keep) == WriteRefusal::IS_THE_PACK) {
+        return Refused(WriteRefusal::IS_THE_PACK);
+      }
+      return Unopened(SystemReason(error), false);
+    }
+    existing.links = info.nNumberOfLinks;
+    // Windows refuses to open a read-only file for writing; Wine, run by root, opens it all the
+    // same.
+    existing.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    if (const WriteRefusal refusal = JudgeExisting(existing, rules.keep);
+        refusal != WriteRefusal::NONE) {
+      return Refused(refusal);
+    }
     return {};
   }
 
@@ -328,15 +336,17 @@ class WindowsOutputFolder final : public OutputFolder {
 
 }  // namespace
 
-std::unique_ptr<OutputFolder> OpenOutputFolder(const std::string& path) {
+OpenedFolder OpenOutputFolder(const std::string& path) {
   std::wstring longPath = LongPathOf(path);
-  if (longPath.empty()) return nullptr;
+  if (longPath.empty()) return {nullptr, SystemReason(::GetLastError())};
   Handle folder = OpenChosenFolder(longPath);
-  if (!folder || !IsFolder(folder.get())) return nullptr;
+  if (!folder) return {nullptr, SystemReason(::GetLastError())};
+  if (!IsFolder(folder.get())) return {nullptr, SystemReason(ERROR_DIRECTORY)};
   std::wstring resolvedName = ResolvedName(folder.get());
-  if (resolvedName.empty()) return nullptr;
-  return std::make_unique<WindowsOutputFolder>(std::move(longPath), std::move(folder),
-                                               std::move(resolvedName));
+  if (resolvedName.empty()) return {nullptr, SystemReason(ERROR_CANT_RESOLVE_FILENAME)};
+  return {std::make_unique<WindowsOutputFolder>(std::move(longPath), std::move(folder),
+                                                std::move(resolvedName)),
+          {}};
 }
 
 }  // namespace unzrp

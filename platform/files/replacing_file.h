@@ -28,10 +28,15 @@ namespace unzrp {
 
 enum class Appended {
   WHOLE,
-  NOT_OPENED,   // the file cannot be opened: LastErrorText() says why
+  NOT_OPENED,   // the file cannot be opened
   CHANGED,      // not the regular file examined (another file, another size), or its size
                 // changed while it was read
   INTERRUPTED,  // a signal asks the program to stop: nothing more is to be written
+};
+
+struct AppendResult {
+  Appended outcome;
+  std::string reason = {};  // NOT_OPENED: the system's words for why
 };
 
 class ReplacingFile {
@@ -39,16 +44,15 @@ class ReplacingFile {
   virtual ~ReplacingFile() = default;
 
   // Where the bytes are written: the temporary file. Failures throw StreamError as every output
-  // does; LastErrorText() (platform/file_facts.h) then gives the system's reason.
+  // does, with the system's reason.
   virtual OutputStream& Output() = 0;
 
   // Appends the regular file at `path`, which must still be the one `examined` describes (the
   // same file, the same size), to Output(), telling `copied` of each part as it lands. It is
-  // opened without waiting (a FIFO put in its place does not block). A read failure throws
-  // StreamError(READ_ERROR_MESSAGE), with LastErrorText() saying why; a write failure throws as
-  // Output() does.
-  virtual Appended AppendFile(const std::string& path, const FileFacts& examined,
-                              const std::function<void(std::int64_t)>& copied) = 0;
+  // opened without waiting (a FIFO put in its place does not block). A read failure throws a read
+  // StreamError with the system's reason; a write failure throws as Output() does.
+  virtual AppendResult AppendFile(const std::string& path, const FileFacts& examined,
+                                  const std::function<void(std::int64_t)>& copied) = 0;
 
   // Closes Output() and puts the file in the target's place; when a target is there to be
   // replaced, the bytes are on the disk first. False, with the target untouched, when a signal

@@ -10,9 +10,11 @@
 #include <optional>
 #include <random>
 
+#include "platform/files/descriptor_posix.h"
 #include "platform/files/file_facts.h"
 #include "platform/files/output_file_posix.h"
 #include "platform/files/replacing_file.h"
+#include "platform/files/system_reason_posix.h"
 #include "platform/files/temporary_name.h"
 
 namespace unzrp {
@@ -68,20 +70,6 @@ class HeldStopSignals {
   sigset_t previous_{};
 };
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Whether the open file `fd` is still the regular file the walk examined.
 bool IsExamined(int fd, const FileFacts& examined) {
   struct stat st {};
@@ -92,7 +80,7 @@ bool IsExamined(int fd, const FileFacts& examined) {
 }
 
 // The file `path` leads to through symbolic links: a link to a pack stays a link, and the pack it
-// leads to is replaced. None, with errno set, when the links go round.
+// leads to is replaced. None when the links go round.
 std::optional<std::string> FollowLinks(std::string path) {
   for (int followed = 0; followed < MOST_LINKS_FOLLOWED; ++followed) {
     std::array<char, PATH_MAX> text{};
@@ -104,112 +92,128 @@ std::optional<std::string> FollowLinks(std::string path) {
     next.append(text.data(), static_cast<std::size_t>(n));
     path = std::move(next);
   }
-  errno = ELOOP;
   return std::nullopt;
 }
 
 // Gives the new file the earlier one's group and permission bits. A group the user is not in and
 // a file system without modes (EPERM, EOPNOTSUPP) are no reason to stop; the earlier group's
-// rights are not handed to another group. False, with errno set, on any other failure (a disk
-// that fails): the new pack would not have the earlier one's bits.
-bool KeepGroupAndBits(int fd, const struct stat& earlier) {
+// rights are not handed to another group. The system's reason on any other failure (a disk that
+// fails): the new pack would not have the earlier one's bits.
+std::optional<std::string> KeepGroupAndBits(int fd, const struct stat& earlier) {
   mode_t bits = earlier.st_mode & 0777U;
   struct stat now {};
   if (::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0 &&
       (::fstat(fd, &now) != 0 || now.st_gid != earlier.st_gid)) {
     bits &= ~static_cast<mode_t>(0070U);
   }
-  return ::fchmod(fd, bits) == 0 || errno == EPERM || errno == EOPNOTSUPP;
+  if (::fchmod(fd, bits) == 0 || errno == EPERM || errno == EOPNOTSUPP) return std::nullopt;
+  return SystemReason(errno);
 }
 
 class PosixReplacingFile final : public ReplacingFile {
  public:
+  // Opened, or with Failure() saying why not; the signals are held back from the start, so that a
+  // named temporary file made here is gone before one takes effect.
   PosixReplacingFile(const std::string& path, TemporaryFile temporary)
       : random_(std::random_device{}()) {
     const std::optional<std::string> target = FollowLinks(path);
-    if (!target) return;
+    if (!target) {
+      failure_ = SystemReason(ELOOP);
+      return;
+    }
     const std::size_t slash = target->rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target->substr(0, slash + 1);
     name_ = target->substr(slash + 1);
     if (name_.empty() || name_ == "." || name_ == "..") {
-      errno = EISDIR;
+      failure_ = SystemReason(EISDIR);
       return;
     }
     // The rest is done beneath the folder: the temporary file and the target are in it whatever
     // becomes of its name, and a path of any length leads to it once.
-    folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder_ < 0) return;
+    folder_.Reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_.Valid()) {
+      failure_ = SystemReason(errno);
+      return;
+    }
     struct stat earlier {};
-    const bool replacing = ::fstatat(folder_, name_.c_str(), &earlier, 0) == 0;
+    const bool replacing = ::fstatat(folder_.Get(), name_.c_str(), &earlier, 0) == 0;
     // Only a target that is not there is a new one: another failure would leave a pack that is
     // there without its mode and group, opened to everyone.
-    if (!replacing && errno != ENOENT) return;
+    if (!replacing && errno != ENOENT) {
+      failure_ = SystemReason(errno);
+      return;
+    }
     // Only the owner may read it until it has the earlier file's bits.
     const mode_t mode = replacing ? 0600 : 0666;
-    int fd = -1;
+    Descriptor fd;
     if (temporary == TemporaryFile::UNNAMED_WHERE_POSSIBLE) {
-      fd = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      fd.Reset(::openat(folder_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     }
     // Whatever the reason there is no unnamed file (a file system without them answers
     // EOPNOTSUPP, an older system EISDIR), a named one may still be had.
-    if (fd < 0) fd = OpenNamed(mode);
-    if (fd < 0) return;
-    unnamed_ = temporary_.empty();
-    if (replacing && !KeepGroupAndBits(fd, earlier)) {
-      const int error = errno;
-      ::close(fd);  // a named file is removed as the object goes
-      errno = error;
+    if (!fd.Valid()) fd = OpenNamed(mode);
+    if (!fd.Valid()) {
+      failure_ = SystemReason(errno);
       return;
     }
-    fd_ = fd;
-    output_ = std::make_unique<PosixOutputFile>(fd, PosixOutputFile::BufferSize{WRITE_BYTES});
+    unnamed_ = temporary_.empty();
+    if (replacing) {
+      // A named file is removed as the object goes.
+      if (std::optional<std::string> failed = KeepGroupAndBits(fd.Get(), earlier)) {
+        failure_ = std::move(*failed);
+        return;
+      }
+    }
+    fd_ = fd.Get();
+    output_ =
+        std::make_unique<PosixOutputFile>(std::move(fd), PosixOutputFile::BufferSize{WRITE_BYTES});
   }
   ~PosixReplacingFile() override {
     output_.reset();
-    if (!replaced_ && !temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
-    if (folder_ >= 0) ::close(folder_);
+    if (!replaced_ && !temporary_.empty()) ::unlinkat(folder_.Get(), temporary_.c_str(), 0);
     // signals_ goes last: a signal held back takes effect now, with nothing left behind.
   }
   PosixReplacingFile(const PosixReplacingFile&) = delete;
   PosixReplacingFile& operator=(const PosixReplacingFile&) = delete;
 
-  bool Opened() const { return output_ != nullptr; }
+  // Why it could not be opened; empty when it was.
+  const std::string& Failure() const { return failure_; }
 
   // A file of the POSIX layer, so that a pack file's CopyTo writes into it from its own buffer.
   OutputStream& Output() override { return *output_; }
 
-  Appended AppendFile(const std::string& path, const FileFacts& examined,
-                      const std::function<void(std::int64_t)>& copied) override {
-    if (signals_.Pending()) return Appended::INTERRUPTED;
+  AppendResult AppendFile(const std::string& path, const FileFacts& examined,
+                          const std::function<void(std::int64_t)>& copied) override {
+    if (signals_.Pending()) return {Appended::INTERRUPTED};
     // O_NONBLOCK: a FIFO put in the file's place is opened at once, and then refused.
     const Descriptor input(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (input.Fd() < 0) return Appended::NOT_OPENED;
-    if (!IsExamined(input.Fd(), examined)) return Appended::CHANGED;
-    if (::fcntl(input.Fd(), F_SETFL, ::fcntl(input.Fd(), F_GETFL) & ~O_NONBLOCK) != 0) {
-      return Appended::NOT_OPENED;
+    if (!input.Valid()) return {Appended::NOT_OPENED, SystemReason(errno)};
+    if (!IsExamined(input.Get(), examined)) return {Appended::CHANGED};
+    if (::fcntl(input.Get(), F_SETFL, ::fcntl(input.Get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+      return {Appended::NOT_OPENED, SystemReason(errno)};
     }
     for (std::int64_t remaining = examined.size; remaining > 0;) {
-      if (signals_.Pending()) return Appended::INTERRUPTED;
+      if (signals_.Pending()) return {Appended::INTERRUPTED};
       const ssize_t got = output_->MoveFrom(
-          input.Fd(),
+          input.Get(),
           static_cast<std::size_t>(std::min(remaining, static_cast<std::int64_t>(WRITE_BYTES))));
-      if (got < 0) throw StreamError(READ_ERROR_MESSAGE);
-      if (got == 0) return Appended::CHANGED;  // it ends early: cut while it was read
+      if (got < 0) throw ReadFailure(errno);
+      if (got == 0) return {Appended::CHANGED};  // it ends early: cut while it was read
       remaining -= got;
       copied(got);
     }
     // Grown while it was read, the file is not what the pack's header says it is.
-    return IsExamined(input.Fd(), examined) ? Appended::WHOLE : Appended::CHANGED;
+    return {IsExamined(input.Get(), examined) ? Appended::WHOLE : Appended::CHANGED};
   }
 
   bool Replace() override {
-    output_->WriteThrough(nullptr, 0);  // what is buffered goes to the system
+    output_->Flush();
     // An earlier file is replaced only by one that is on the disk: after a crash its name holds
     // the old bytes or the new, never a file whose data the system had not yet written.
     struct stat st {};
-    const bool replacing = ::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!replacing && errno != ENOENT) throw StreamError(WRITE_ERROR_MESSAGE);
-    if (replacing && ::fsync(fd_) != 0) throw StreamError(WRITE_ERROR_MESSAGE);
+    const bool replacing = ::fstatat(folder_.Get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!replacing && errno != ENOENT) throw WriteFailure(errno);
+    if (replacing && ::fsync(fd_) != 0) throw WriteFailure(errno);
     if (signals_.Pending()) return false;
     if (unnamed_) {
       // A new file takes its name at once; an earlier one can only be renamed over, so the new
@@ -219,9 +223,7 @@ class PosixReplacingFile final : public ReplacingFile {
         try {
           output_->Close();
         } catch (const StreamError&) {
-          const int closeError = errno;
-          ::unlinkat(folder_, name_.c_str(), 0);
-          errno = closeError;
+          ::unlinkat(folder_.Get(), name_.c_str(), 0);
           throw;
         }
         replaced_ = true;
@@ -231,59 +233,62 @@ class PosixReplacingFile final : public ReplacingFile {
         const std::string name = TemporaryName(name_, random_());
         if (LinkAs(name)) temporary_ = name;
       }
-      if (temporary_.empty()) throw StreamError(WRITE_ERROR_MESSAGE);
+      if (temporary_.empty()) throw WriteFailure(EEXIST);
     }
     output_->Close();
-    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
-      throw StreamError(WRITE_ERROR_MESSAGE);
+    if (::renameat(folder_.Get(), temporary_.c_str(), folder_.Get(), name_.c_str()) != 0) {
+      throw WriteFailure(errno);
     }
     replaced_ = true;
     return true;
   }
 
  private:
-  int OpenNamed(mode_t mode) {
+  // Invalid, with errno set, when no name can be had.
+  Descriptor OpenNamed(mode_t mode) {
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
       std::string name = TemporaryName(name_, random_());
-      const int fd = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-      if (fd >= 0) {
+      Descriptor fd(
+          ::openat(folder_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+      if (fd.Valid()) {
         temporary_ = std::move(name);
         return fd;
       }
       if (errno != EEXIST) break;
     }
-    return -1;
+    return Descriptor();
   }
 
   // Gives the unnamed file the name `name` in the folder; false when that name is taken.
   bool LinkAs(const std::string& name) const {
     // AT_EMPTY_PATH where the system allows it; else the file's entry in /proc, which it does.
-    if (::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (::linkat(fd_, "", folder_.Get(), name.c_str(), AT_EMPTY_PATH) == 0) return true;
     if (errno == EEXIST) return false;
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, self.c_str(), folder_.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       return true;
     }
     if (errno == EEXIST) return false;
-    throw StreamError(WRITE_ERROR_MESSAGE);
+    throw WriteFailure(errno);
   }
 
   HeldStopSignals signals_;  // first: held back before the file exists, until it is gone
   std::mt19937 random_;
-  int folder_ = -1;
+  Descriptor folder_;
   std::string name_;       // the target's, in folder_
   std::string temporary_;  // the temporary file's name in folder_, while it has one
   bool unnamed_ = false;
-  int fd_ = -1;  // Output()'s, which closes it
+  int fd_ = -1;  // Output()'s, which owns it
   std::unique_ptr<PosixOutputFile> output_;
   bool replaced_ = false;
+  std::string failure_;
 };
 
 }  // namespace
 
 OpenedReplacement OpenReplacingFile(const std::string& path, TemporaryFile temporary) {
   auto file = std::make_unique<PosixReplacingFile>(path, temporary);
-  if (!file->Opened()) return {nullptr, LastErrorText()};
+  if (!file->Failure().empty()) return {nullptr, file->Failure()};
   return {std::move(file), ""};
 }
 

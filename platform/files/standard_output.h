@@ -4,13 +4,18 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "pack/stream.h"
 
 namespace unzrp {
 
-// A stream over its own copy of standard output, which Close() closes. nullptr, with
-// LastErrorText() (platform/files/file_facts.h) saying why, when the process has none.
-std::unique_ptr<OutputStream> OpenStandardOutput();
+struct OpenedOutput {
+  std::unique_ptr<OutputStream> stream;  // nullptr when the process has no standard output
+  std::string reason;                    // then the system's words for why
+};
+
+// A stream over its own copy of standard output, which Close() closes.
+OpenedOutput OpenStandardOutput();
 
 }  // namespace unzrp

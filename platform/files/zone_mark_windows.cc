@@ -12,10 +12,10 @@ constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 std::string ReadZoneMark(const std::wstring& longPath) {
   const std::wstring path = longPath + std::wstring(STREAM);
-  const HANDLE opened = ::CreateFileW(path.c_str(), GENERIC_READ, SHARING, nullptr, OPEN_EXISTING,
-                                      SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return {};
-  const Handle stream(opened);
+  const Handle stream =
+      OwnHandle(::CreateFileW(path.c_str(), GENERIC_READ, SHARING, nullptr, OPEN_EXISTING,
+                              SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+  if (!stream) return {};
   std::string mark(ZONE_MARK_BYTES + 1, '\0');
   DWORD got = 0;
   DWORD total = 0;

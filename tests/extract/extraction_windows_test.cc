@@ -28,10 +28,10 @@ Files Extract(const PackBuilder& builder, const fs::path& root, const fs::path& 
               const ExtractionOptions& options = {}) {
   const std::string packPath = Utf8(root / "test.zrp");
   builder.WriteTo(packPath);
-  const auto pack = OpenForReading(packPath);
+  const auto pack = OpenForReading(packPath).file;
   const PackHeader header = ReadPackHeader(*pack);
   EXPECT_TRUE(HeaderIsConsistent(header));
-  const auto folder = OpenOutputFolder(Utf8(out));
+  const auto folder = OpenOutputFolder(Utf8(out)).folder;
   EXPECT_NE(folder, nullptr);
   if (folder) ExtractEntries(*pack, header, *folder, pack->Id(), options);
   return FilesIn(root);
@@ -138,11 +138,11 @@ TEST(WindowsExtraction, FilesCarryThePacksZone) {
   const std::string packPath = Utf8(root.Path() / "test.zrp");
   pack.WriteTo(packPath);
   WriteFile(fs::path(root.Path() / "test.zrp").wstring().append(L":Zone.Identifier"), mark);
-  const auto opened = OpenForReading(packPath);
+  const auto opened = OpenForReading(packPath).file;
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->ZoneMark(), mark);
   const PackHeader header = ReadPackHeader(*opened);
-  const auto folder = OpenOutputFolder(Utf8(out));
+  const auto folder = OpenOutputFolder(Utf8(out)).folder;
   ASSERT_NE(folder, nullptr);
   ExtractEntries(*opened, header, *folder, opened->Id(), {.zoneMark = opened->ZoneMark()});
   EXPECT_EQ(ReadFile(out / "A.TXT"), "marked");
@@ -200,9 +200,9 @@ TEST(WindowsExtraction, PackEndingInsideAnEntryKeepsTheWholeChunksBeforeIt) {
   builder.Add("E0", Content(10, 0)).Add("E1", Content(9000, 1)).Add("E2", "never");
   const std::string packPath = Utf8(root.Path() / "cut.zrp");
   WriteFile(root.Path() / "cut.zrp", builder.Bytes().substr(0, 9478 + 10 + 8200));
-  const auto pack = OpenForReading(packPath);
+  const auto pack = OpenForReading(packPath).file;
   const PackHeader header = ReadPackHeader(*pack);
-  const auto folder = OpenOutputFolder(Utf8(out));
+  const auto folder = OpenOutputFolder(Utf8(out)).folder;
   ASSERT_NE(folder, nullptr);
   try {
     ExtractEntries(*pack, header, *folder, pack->Id());

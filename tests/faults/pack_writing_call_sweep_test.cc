@@ -207,10 +207,18 @@ std::vector<std::string> NotAsClean(const SweptRun& swept,
   const RunResult& result = swept.run.result;
   const RunResult& clean = swept.cleanRun.result;
   std::vector<std::string> problems;
-  if (result.status != clean.status || result.err != clean.err) {
+  // The clean run's notes name its own folder.
+  std::string cleanErr = clean.err;
+  const std::string cleanWorld = swept.cleanWorld.string();
+  for (std::size_t at = cleanErr.find(cleanWorld); at != std::string::npos;
+       at = cleanErr.find(cleanWorld, at)) {
+    cleanErr.replace(at, cleanWorld.size(), swept.world.string());
+    at += swept.world.string().size();
+  }
+  if (result.status != clean.status || result.err != cleanErr) {
     problems.push_back("status " + std::to_string(result.status) + ", standard error \"" +
                        result.err + "\", not the clean run's " + std::to_string(clean.status) +
-                       ", \"" + clean.err + "\"");
+                       ", \"" + cleanErr + "\"");
   }
   if (packs != Part(swept.clean, "packs", true)) {
     problems.push_back("the pack's folder holds" + Names(packs) + ", not the clean run's pack");

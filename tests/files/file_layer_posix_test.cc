@@ -34,8 +34,8 @@ TEST(FileLayer, CopyKeepsWholeChunksWhereverTheOutputStands) {
   for (const std::size_t lead : {std::size_t{0}, prefix.size()}) {
     for (const std::size_t available : {0, 4095, 4096, 69631, 69632, 70000, 149999, 150000}) {
       WriteFile(root / "pack", data.substr(0, available) + "");
-      const auto pack = OpenForReading(root / "pack");
-      const auto folder = OpenOutputFolder(root.Path().string());
+      const auto pack = OpenForReading(root / "pack").file;
+      const auto folder = OpenOutputFolder(root.Path().string()).folder;
       ASSERT_TRUE(pack && folder);
       OpenedFile out = folder->OpenForWriting("out", {});
       ASSERT_TRUE(out.file) << out.reason;
@@ -64,12 +64,12 @@ TEST(FileLayer, WriteFailureIsReportedAfterThePackIsGone) {
   TempFolder root;
   WriteFile(root / "pack", Content(5000, 1));
   for (const bool copied : {true, false}) {
-    auto pack = OpenForReading(root / "pack");
+    auto pack = OpenForReading(root / "pack").file;
     ASSERT_TRUE(pack);
     // An output folder never opens a device for writing; the output file itself writes anything.
     const int device = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(device, 0);
-    PosixOutputFile full(device);
+    PosixOutputFile full{Descriptor(device)};
     try {
       if (copied) {
         pack->CopyTo(full, 5000);
@@ -82,6 +82,8 @@ TEST(FileLayer, WriteFailureIsReportedAfterThePackIsGone) {
       ADD_FAILURE() << "no failure, copied " << copied;
     } catch (const StreamError& failure) {
       EXPECT_STREQ(failure.what(), "Error writing to stream");
+      EXPECT_EQ(failure.Kind(), StreamFailure::WRITE);
+      EXPECT_EQ(failure.Reason(), "No space left on device") << "copied " << copied;
     }
   }
 }
@@ -124,8 +126,8 @@ TEST(FileLayer, WritesOnlyARegularFileOfOneNameThatMayBeWritten) {
   ASSERT_EQ(::chmod((out / "LOCKED").c_str(), 0444), 0);
   WriteFile(out / "PACK", "the pack");
   WriteFile(out / "OLD", "what was there before");
-  const auto pack = OpenForReading(Utf8(out / "PACK"));
-  const auto folder = OpenOutputFolder(Utf8(out));
+  const auto pack = OpenForReading(Utf8(out / "PACK")).file;
+  const auto folder = OpenOutputFolder(Utf8(out)).folder;
   ASSERT_TRUE(pack && folder);
   const WriteRules rules{.keep = pack->Id()};
 
@@ -148,7 +150,7 @@ TEST(FileLayer, WritesOnlyARegularFileOfOneNameThatMayBeWritten) {
     const OpenedFile opened = folder->OpenForWriting(c.path, rules);
     EXPECT_EQ(opened.file, nullptr) << c.path;
     EXPECT_EQ(opened.reason, c.reason) << c.path;
-    EXPECT_EQ(opened.folderMissing, c.folderMissing) << c.path;
+    EXPECT_EQ(opened.refusal == WriteRefusal::FOLDER_MISSING, c.folderMissing) << c.path;
   }
   OpenedFile old = folder->OpenForWriting("OLD", rules);
   ASSERT_TRUE(old.file) << old.reason;

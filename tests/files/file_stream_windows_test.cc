@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 OpenedFile OpenBeneath(const std::string& folder, const std::string& path,
                        const WriteRules& rules = {}) {
-  const auto opened = OpenOutputFolder(folder);
+  const auto opened = OpenOutputFolder(folder).folder;
   if (!opened) return {nullptr, "no folder"};
   return opened->OpenForWriting(path, rules);
 }
@@ -58,7 +58,7 @@ TEST(WindowsFiles, StoredNamesBecomeTheSameCodeUnits) {
     const std::string name = DecodeName(std::as_bytes(std::span(field)));
     Write(Utf8(root.Path()), name, name);
     EXPECT_EQ(ReadFile(root.Path() / expected), name) << first;
-    const auto back = OpenForReading(Utf8(root.Path()) + "/" + name);
+    const auto back = OpenForReading(Utf8(root.Path()) + "/" + name).file;
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(ReadWhole(*back), name);
   }
@@ -154,7 +154,7 @@ TEST(WindowsFiles, WhatCannotBeOpenedGivesNoneAndWhy) {
     }
   }
   for (const char* name : {"FOLDER", "NOSUCH", "AUX", "COM1"}) {
-    EXPECT_EQ(OpenForReading(folder + "/" + name), nullptr) << name;
+    EXPECT_EQ(OpenForReading(folder + "/" + name).file, nullptr) << name;
   }
   EXPECT_EQ(FilesIn(root.Path()), (std::map<std::string, std::string>{{"NOSUCH/FILE", ""}}));
 }
@@ -201,7 +201,7 @@ TEST(WindowsFiles, PathsOfAnyLength) {
   EXPECT_EQ(ReadFile(folder / "A.TXT"), "beyond 260");
   EXPECT_EQ(ReadFile(folder / "SND" / std::string(64, 'N')), "in a subfolder");
   EXPECT_EQ(ReadFile(folder / std::string(250, 'M') / std::string(250, 'M')), "in folders it made");
-  const auto pack = OpenForReading(at + "/A.TXT");
+  const auto pack = OpenForReading(at + "/A.TXT").file;
   ASSERT_NE(pack, nullptr);
   EXPECT_EQ(ReadWhole(*pack), "beyond 260");
 }
@@ -214,7 +214,7 @@ TEST(WindowsFiles, RelativePathsAreTakenFromTheWorkingFolder) {
   fs::current_path(root.Path());
   Write("out", "A.TXT", "relative");
   Write(".\\out\\", "B.TXT", "relative too");
-  const auto back = OpenForReading("out/A.TXT");
+  const auto back = OpenForReading("out/A.TXT").file;
   fs::current_path(before);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(ReadWhole(*back), "relative");
@@ -240,8 +240,8 @@ TEST(WindowsFiles, MakesMissingFoldersBeneathTheFolderOnly) {
       FilesIn(root.Path()),
       (std::map<std::string, std::string>{
           {"out/FILE", "a file"}, {"out/NEW/SUB/A", "made"}, {"out/NEW/SUB/B", "made once"}}));
-  EXPECT_EQ(OpenOutputFolder(Utf8(root.Path() / "out" / "FILE")), nullptr);
-  EXPECT_EQ(OpenOutputFolder(Utf8(root.Path() / "none")), nullptr);
+  EXPECT_EQ(OpenOutputFolder(Utf8(root.Path() / "out" / "FILE")).folder, nullptr);
+  EXPECT_EQ(OpenOutputFolder(Utf8(root.Path() / "none")).folder, nullptr);
 }
 
 // Windows reaches one file by many names: another case, a trailing dot or space, a hard link.
@@ -251,7 +251,7 @@ TEST(WindowsFiles, NeverOpensThePackForWritingUnderAnyName) {
   const std::string folder = Utf8(root.Path());
   WriteFile(root.Path() / "pack.zrp", "the pack");
   fs::create_hard_link(root.Path() / "pack.zrp", root.Path() / "LINK");
-  const auto pack = OpenForReading(folder + "/pack.zrp");
+  const auto pack = OpenForReading(folder + "/pack.zrp").file;
   ASSERT_NE(pack, nullptr);
   for (const char* name : {"pack.zrp", "PACK.ZRP", "pack.zrp.", "pack.zrp ", "LINK", "./LINK"}) {
     const OpenedFile opened = OpenBeneath(folder, name, {.keep = pack->Id()});
@@ -271,14 +271,14 @@ TEST(WindowsFiles, ExaminedFileHasTheOpenPacksId) {
   WriteFile(root.Path() / "pack.zrp", "the pack");
   WriteFile(root.Path() / "OTHER", "another file");
   fs::create_hard_link(root.Path() / "pack.zrp", root.Path() / "LINK");
-  const auto pack = OpenForReading(folder + "/pack.zrp");
+  const auto pack = OpenForReading(folder + "/pack.zrp").file;
   ASSERT_NE(pack, nullptr);
   for (const char* name : {"pack.zrp", "LINK"}) {
-    const auto facts = ExamineFile(folder + "/" + name);
+    const auto facts = ExamineFile(folder + "/" + name).facts;
     ASSERT_TRUE(facts) << name;
     EXPECT_EQ(facts->id, pack->Id()) << name;
   }
-  const auto other = ExamineFile(folder + "/OTHER");
+  const auto other = ExamineFile(folder + "/OTHER").facts;
   ASSERT_TRUE(other);
   EXPECT_NE(other->id, pack->Id());
 }

@@ -43,12 +43,13 @@ int WriteInAChild(const fs::path& target, const fs::path& input, TemporaryFile k
                   Moment moment, bool heeded) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const std::optional<FileFacts> facts = ExamineFile(input.string());
+    const std::optional<FileFacts> facts = ExamineFile(input.string()).facts;
     OpenedReplacement opened = OpenReplacingFile(target.string(), kind);
     if (!facts || !opened.file) ::_exit(10);
     if (signal != 0 && moment == Moment::BEFORE_APPEND) ::raise(signal);
     const bool stopsAppending = heeded && moment == Moment::BEFORE_APPEND;
-    const Appended appended = opened.file->AppendFile(input.string(), *facts, [](std::int64_t) {});
+    const Appended appended =
+        opened.file->AppendFile(input.string(), *facts, [](std::int64_t) {}).outcome;
     if (appended != (stopsAppending ? Appended::INTERRUPTED : Appended::WHOLE)) ::_exit(11);
     if (signal != 0 && moment == Moment::BEFORE_REPLACE) ::raise(signal);
     if (!stopsAppending && opened.file->Replace() == heeded) ::_exit(12);
@@ -153,9 +154,10 @@ TEST(ReplacingFile, SameBytesWhereTheSystemCannotSplice) {
                                          static_cast<std::int64_t>(bytes.size()));
       };
       const auto append = [&](const char* name) {
-        const std::optional<FileFacts> facts = ExamineFile((root.Path() / name).string());
-        return facts && opened.file->AppendFile((root.Path() / name).string(), *facts,
-                                                [](std::int64_t) {}) == Appended::WHOLE;
+        const std::optional<FileFacts> facts = ExamineFile((root.Path() / name).string()).facts;
+        return facts &&
+               opened.file->AppendFile((root.Path() / name).string(), *facts, [](std::int64_t) {})
+                       .outcome == Appended::WHOLE;
       };
       write(head);
       if (!append("A") || !append("B")) ::_exit(11);

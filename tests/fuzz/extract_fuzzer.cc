@@ -142,7 +142,7 @@ Outcome Extract(unzrp::InputStream& pack, const Jail& jail, std::optional<unzrp:
   try {
     const unzrp::PackHeader header = unzrp::ReadPackHeader(pack);
     if (unzrp::HeaderIsConsistent(header)) {
-      const auto folder = unzrp::OpenOutputFolder(jail.Out());
+      const auto folder = unzrp::OpenOutputFolder(jail.Out()).folder;
       if (!folder) Fail("cannot open the output folder");
       unzrp::ExtractEntries(pack, header, *folder, packFile);
     }
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(jail.Pack(), std::ios::binary | std::ios::trunc) << bytes;
   Outcome fromFile;
   {
-    const auto packFile = unzrp::OpenForReading(jail.Pack());
+    const auto packFile = unzrp::OpenForReading(jail.Pack()).file;
     if (!packFile) Fail("the pack file cannot be opened");
     fromFile = Extract(*packFile, jail, packFile->Id());
   }

@@ -35,7 +35,7 @@ int CheckPack(const std::string& path) {
   OpenedPack opened = OpenPack(path);
   if (!opened.pack) {
     Complain(opened.complaint);
-    return EXIT_FAILED;
+    return StatusOf(opened);
   }
   std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;

@@ -176,7 +176,7 @@ int UsageFailure(const std::string& error, const CLI::App* command) {
   const std::string hint = command == nullptr ? "zrp" : "zrp " + command->get_name();
   WriteText(stderr,
             "zrp: " + ShownText(error) + "\nTry '" + hint + " --help' for more information.\n");
-  return EXIT_FAILED;
+  return EXIT_USAGE;
 }
 
 // zrp help [COMMAND]: the help that --help prints.
@@ -401,7 +401,7 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     return Run(arguments);
   } catch (const std::exception& failure) {
     WriteText(stderr, std::string("zrp: ") + failure.what() + "\n");
-    return EXIT_FAILED;
+    return EXIT_SYSTEM;
   }
 }
 

@@ -8,10 +8,14 @@
 
 namespace unzrp::zrp {
 
-// Exit statuses shared by every command.
+// Exit statuses shared by every command, so that a script can tell what happened; where several
+// things happen (several packs), the highest tells.
 inline constexpr int EXIT_DONE = 0;
-inline constexpr int EXIT_PROBLEMS = 1;  // check: problems found; extract: entries skipped
-inline constexpr int EXIT_FAILED = 2;    // not a pack, a failure, a refusal or a usage error
+inline constexpr int EXIT_PROBLEMS =
+    1;  // skipped, differing or problematic entries; a NAME not found
+inline constexpr int EXIT_NO_PACK = 2;  // no pack, cut or inconsistent; inputs that make no pack
+inline constexpr int EXIT_SYSTEM = 3;  // a read or a write failed: no space, no permission, no file
+inline constexpr int EXIT_USAGE = 64;  // the command line is wrong (sysexits' EX_USAGE)
 
 // list and check take several packs, each told in turn; the status is the worst of theirs.
 struct ListOptions {

@@ -17,21 +17,23 @@ namespace unzrp::zrp {
 
 int Create(const CreateOptions& options) {
   std::optional<FileId> packId;
-  if (const std::optional<FileFacts> existing = ExamineFile(options.pack).facts) {
+  const bool toStandardOutput = options.pack == "-";
+  if (const std::optional<FileFacts> existing =
+          toStandardOutput ? std::nullopt : ExamineFile(options.pack).facts) {
     if (existing->kind == FileKind::FOLDER) {
       Complain(options.pack, "is a folder");
-      return EXIT_FAILED;
+      return EXIT_NO_PACK;
     }
     packId = existing->id;
   }
   const ListedPaths paths = AllPaths(options.paths, options.filesFrom, options.nullEnded);
   if (!paths.reason.empty()) {
     Complain(paths.source, paths.reason);
-    return EXIT_FAILED;
+    return EXIT_SYSTEM;
   }
   Gathered gathered = GatherInputs(options.folder, paths.paths, packId);
   Complain(gathered.complaints);
-  if (gathered.refused) return EXIT_FAILED;
+  if (gathered.refused) return gathered.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
   std::vector<Input>& inputs = gathered.inputs;
   std::erase_if(
       inputs, [&options](const Input& input) { return IsExcluded(options.excludes, input.name); });
@@ -39,7 +41,7 @@ int Create(const CreateOptions& options) {
     Complain(options.pack, "the inputs are " + std::to_string(inputs.size()) +
                                " files, more than the " + std::to_string(SIZE_SLOTS) +
                                " a pack holds");
-    return EXIT_FAILED;
+    return EXIT_NO_PACK;
   }
   std::vector<OutputEntry> entries;
   std::transform(inputs.begin(), inputs.end(), std::back_inserter(entries), [](const Input& input) {
@@ -48,7 +50,7 @@ int Create(const CreateOptions& options) {
   const PackWritten written =
       WritePack(options.pack, CreatedHeader(entries, options.offsetBase), entries);
   Complain(written.complaints);
-  return written.whole ? EXIT_DONE : EXIT_FAILED;
+  return written.whole ? EXIT_DONE : EXIT_SYSTEM;
 }
 
 }  // namespace unzrp::zrp

@@ -46,7 +46,7 @@ int Diff(const DiffOptions& options) {
   OpenedPack opened = OpenPack(options.pack);
   if (!opened.pack) {
     Complain(opened.complaint);
-    return EXIT_FAILED;
+    return StatusOf(opened);
   }
   std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
@@ -54,7 +54,7 @@ int Diff(const DiffOptions& options) {
   const OpenedFolder openedFolder = OpenOutputFolder(folderPath);
   if (!openedFolder.folder) {
     Complain(folderPath, openedFolder.reason);
-    return EXIT_FAILED;
+    return EXIT_SYSTEM;
   }
   OutputFolder* const folder = openedFolder.folder.get();
   NameSelection selection(options.names);
@@ -100,9 +100,10 @@ int Diff(const DiffOptions& options) {
       Print(ShownText(EntryPathIn(options.folder, header.names[j]) + ": " + difference) + "\n");
       ++differences;
     }
-  } catch (const StreamError&) {
-    Complain(options.pack, EndsInsideEntry(*pack, j));
-    return EXIT_FAILED;
+  } catch (const StreamError& failure) {
+    const ReadFailure read = ReadFailureIn(*pack, options.pack, j, failure);
+    Complain(read.complaint);
+    return read.status;
   }
   bool missing = false;
   for (const std::string& name : selection.Missing()) {

@@ -70,7 +70,7 @@ int Extract(const ExtractOptions& options) {
   OpenedPack opened = OpenPack(options.pack);
   if (!opened.pack) {
     Complain(opened.complaint);
-    return EXIT_FAILED;
+    return StatusOf(opened);
   }
   std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
@@ -78,7 +78,7 @@ int Extract(const ExtractOptions& options) {
   const OpenedFolder openedFolder = OpenOutputFolder(folderPath);
   if (!openedFolder.folder) {
     Complain(folderPath, openedFolder.reason);
-    return EXIT_FAILED;
+    return EXIT_SYSTEM;
   }
   OutputFolder& folder = *openedFolder.folder;
 
@@ -98,12 +98,13 @@ int Extract(const ExtractOptions& options) {
   } catch (const StreamError& failure) {
     progress.Clear();
     const std::size_t j = narration.Current();
-    if (failure.Kind() == StreamFailure::READ) {
-      Complain(options.pack, EndsInsideEntry(*pack, j));
-    } else {
+    if (failure.Kind() == StreamFailure::WRITE) {
       Complain(narration.PathOf(j), failure.Reason());
+      return EXIT_SYSTEM;
     }
-    return EXIT_FAILED;
+    const ReadFailure read = ReadFailureIn(*pack, options.pack, j, failure);
+    Complain(read.complaint);
+    return read.status;
   }
   bool missing = false;
   for (const std::string& name : narration.Missing()) {

@@ -17,7 +17,7 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
   OpenedPack opened = OpenPack(options.pack);
   if (!opened.pack) {
     Complain(opened.complaint);
-    return EXIT_FAILED;
+    return StatusOf(opened);
   }
   std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
@@ -36,7 +36,7 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
   const OpenedOutput openedOutput = OpenStandardOutput();
   if (!openedOutput.stream) {
     Complain("standard output", openedOutput.reason);
-    return EXIT_FAILED;
+    return EXIT_SYSTEM;
   }
   OutputStream& output = *openedOutput.stream;
   Progress progress(total);
@@ -52,12 +52,13 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
     output.Close();
   } catch (const StreamError& failure) {
     progress.Clear();
-    if (failure.Kind() == StreamFailure::READ) {
-      Complain(options.pack, EndsInsideEntry(*pack, j));
-    } else {
+    if (failure.Kind() == StreamFailure::WRITE) {
       Complain("standard output", failure.Reason());
+      return EXIT_SYSTEM;
     }
-    return EXIT_FAILED;
+    const ReadFailure read = ReadFailureIn(*pack, options.pack, j, failure);
+    Complain(read.complaint);
+    return read.status;
   }
   const std::vector<std::string> missing = selection.Missing();
   for (const std::string& name : missing) Complain(name, "is not in the pack");

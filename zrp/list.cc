@@ -63,7 +63,7 @@ int List(const ListOptions& options) {
     const OpenedPack opened = OpenPack(path);
     if (!opened.pack) {
       Complain(opened.complaint);
-      status = std::max(status, EXIT_FAILED);
+      status = std::max(status, StatusOf(opened));
       continue;
     }
     const PackHeader& header = opened.pack->header;

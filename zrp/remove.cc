@@ -13,7 +13,7 @@ int Remove(const RemoveOptions& options) {
   OpenedPack opened = OpenPackToRewrite(options.pack);
   if (!opened.pack) {
     Complain(opened.complaint);
-    return EXIT_FAILED;
+    return StatusOf(opened);
   }
   std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
@@ -30,12 +30,12 @@ int Remove(const RemoveOptions& options) {
   const std::vector<std::string> missing = selection.Missing();
   if (!missing.empty()) {
     for (const std::string& name : missing) Complain(name, "is not in the pack");
-    return EXIT_FAILED;
+    return EXIT_PROBLEMS;
   }
   const PackWritten written =
       RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
   Complain(written.complaints);
-  return written.whole ? EXIT_DONE : EXIT_FAILED;
+  return written.whole ? EXIT_DONE : EXIT_SYSTEM;
 }
 
 }  // namespace unzrp::zrp

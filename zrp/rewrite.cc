@@ -25,12 +25,13 @@ OpenedPack OpenPackToRewrite(const std::string& path) {
   const std::optional<PackInput>& pack = opened.pack;
   if (!pack) return opened;
   if (!pack->fileSize) {
-    return {std::nullopt, {path, "is not a regular file, which a pack must be to be rewritten"}};
+    return {
+        std::nullopt, {path, "is not a regular file, which a pack must be to be rewritten"}, true};
   }
   const PackHeader& header = pack->header;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     if (DataStart(header, j) + DataSize(header, j) > *pack->fileSize) {
-      return {std::nullopt, {path, EndsInsideEntry(*pack, j)}};
+      return {std::nullopt, {path, EndsInsideEntry(*pack, j)}, true};
     }
   }
   return opened;

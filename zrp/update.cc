@@ -46,18 +46,18 @@ int Update(const UpdateOptions& options) {
   OpenedPack opened = OpenPackToRewrite(options.pack);
   if (!opened.pack) {
     Complain(opened.complaint);
-    return EXIT_FAILED;
+    return StatusOf(opened);
   }
   std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
   const ListedPaths paths = AllPaths(options.paths, options.filesFrom, options.nullEnded);
   if (!paths.reason.empty()) {
     Complain(paths.source, paths.reason);
-    return EXIT_FAILED;
+    return EXIT_SYSTEM;
   }
   const Gathered gathered = GatherInputs(options.folder, paths.paths, pack->file->Id());
   Complain(gathered.complaints);
-  if (gathered.refused) return EXIT_FAILED;
+  if (gathered.refused) return gathered.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
   const std::vector<Input>& inputs = gathered.inputs;
 
   // An input's name holds "\" only between folders, so no two inputs are blind to each other.
@@ -97,7 +97,7 @@ int Update(const UpdateOptions& options) {
     Complain(options.pack, "it would hold " + std::to_string(entries.size()) +
                                " entries, more than the " + std::to_string(SIZE_SLOTS) +
                                " a pack holds");
-    return EXIT_FAILED;
+    return EXIT_NO_PACK;
   }
   for (std::size_t j = header.entryCount; j < entries.size(); ++j) {
     rewritten.Append(entries[j].name, entries[j].size);
@@ -106,7 +106,7 @@ int Update(const UpdateOptions& options) {
       RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
   Complain(written.complaints);
   if (written.whole) Complain(notes);
-  return written.whole ? EXIT_DONE : EXIT_FAILED;
+  return written.whole ? EXIT_DONE : EXIT_SYSTEM;
 }
 
 }  // namespace unzrp::zrp

@@ -171,11 +171,11 @@ std::vector<std::string> CheckMessages(const Extractor& extractor, const Expecte
   // By unzrp, and by zrp: of zrp's read failure only its start, since it tells the entry.
   const std::map<Outcome, std::pair<Said, Said>> said = {
       {Outcome::WHOLE_RUN, {{0, ""}, {0, ""}}},
-      {Outcome::NO_PACK, {{0, ""}, {2, "zrp: " + pack + eio}}},
-      {Outcome::NO_FOLDER, {{0, ""}, {2, "zrp: " + out + eio}}},
+      {Outcome::NO_PACK, {{0, ""}, {3, "zrp: " + pack + eio}}},
+      {Outcome::NO_FOLDER, {{0, ""}, {3, "zrp: " + out + eio}}},
       {Outcome::ENTRY_SKIPPED, {{0, ""}, {1, "zrp: " + entryFile + eio}}},
-      {Outcome::READ_FAILED, {{255, READ_ERROR}, {2, "zrp: " + pack + ": "}}},
-      {Outcome::WRITE_FAILED, {{255, WRITE_ERROR}, {2, "zrp: " + entryFile + eio}}},
+      {Outcome::READ_FAILED, {{255, READ_ERROR}, {3, "zrp: " + pack + ": "}}},
+      {Outcome::WRITE_FAILED, {{255, WRITE_ERROR}, {3, "zrp: " + entryFile + eio}}},
   };
   const Said& expectedSaid =
       extractor.zrp ? said.at(expected.outcome).second : said.at(expected.outcome).first;

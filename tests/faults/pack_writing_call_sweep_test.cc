@@ -236,8 +236,8 @@ std::vector<std::string> NotFailedAsBefore(const SweptRun& swept,
   const RunResult& result = swept.run.result;
   const std::map<std::string, std::string> old = Part(swept.before, "packs", true);
   std::vector<std::string> problems;
-  if (result.status != 2) {
-    problems.push_back("status " + std::to_string(result.status) + ", not 2");
+  if (result.status != 3) {
+    problems.push_back("status " + std::to_string(result.status) + ", not 3");
   }
   if (result.err.rfind("zrp: ", 0) != 0 || result.err.find('\n') != result.err.size() - 1) {
     problems.push_back("standard error \"" + result.err + "\", not one zrp: line");
@@ -295,7 +295,7 @@ std::vector<std::string> Check(const PackWriting& row, const SweptRun& swept) {
   const std::vector<std::string> asClean = NotAsClean(swept, packs);
   if (asClean.empty()) return problems;
   // Neither: the problems of the outcome it is nearer, by its status.
-  return add(result.status == 2 ? failedAsBefore : asClean);
+  return add(result.status == 3 ? failedAsBefore : asClean);
 }
 
 class PackWritingCallSweep : public ::testing::TestWithParam<PackWriting> {

@@ -148,7 +148,7 @@ TEST(ZrpCommandLine, UsageErrorsAreOneLineAndAHint) {
   };
   for (const auto& c : cases) {
     const RunResult run = Zrp(c.arguments);
-    EXPECT_EQ(run.status, 2) << c.error;
+    EXPECT_EQ(run.status, 64) << c.error;
     EXPECT_EQ(run.out, "") << c.error;
     EXPECT_EQ(run.err,
               "zrp: " + c.error + "\nTry 'zrp" + c.hint + " --help' for more information.\n");

@@ -82,11 +82,11 @@ TEST(ZrpShownNames, NoNameReachesTheStreamsRaw) {
            "\n" + "zrp: " + packShown + ": ends inside the data of entry 2 " + hostile +
            ", which needs 5 bytes from offset 9484; the pack ends at 9487\n"},
       {{"list", root / "gone\x1b[2J\n.zrp"},
-       2,
+       3,
        "",
        "zrp: " + (root / R"(gone\x1b[2J\x0a.zrp)") + ": No such file or directory\n"},
       {{"list", "--bogus\x1b[2J", pack},
-       2,
+       64,
        "",
        "zrp: '--bogus\\x1b[2J' is not an option of zrp list\n"
        "Try 'zrp list --help' for more information.\n"},

@@ -241,7 +241,7 @@ TEST_F(ZrpUpdate, RemoveKeepsTheOrderAndAMissingNameRemovesNothing) {
   const std::string before = ReadFile(packPath_);
 
   const RunResult refused = Zrp({"remove", packPath_, "NOPE", "A", "ALSO/NOT"});
-  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "zrp: ALSO/NOT: is not in the pack\nzrp: NOPE: is not in the pack\n");
   EXPECT_EQ(ReadFile(packPath_), before);
 

@@ -22,24 +22,37 @@
 namespace unzrp::zrp {
 namespace {
 
-constexpr const char* EXIT_STATUSES = R"(Exit statuses:
-  0  done: listed; checked and whole; every entry extracted; the pack written
-  1  check: problems found; extract: some entries skipped, or a NAME not in the
-     pack (each named on stderr)
-  2  not a pack, a failure, a refusal, or a usage error)";
+constexpr const char* EXIT_STATUSES =
+    R"(Exit statuses, the same in every command (with several packs, the highest):
+  0   done: listed; checked and whole; extracted; no difference; written
+  1   something was skipped, differs, or was not found: check's problems,
+      extract's skipped entries, diff's differences, a NAME not in the pack
+      (each named on stderr)
+  2   no pack: not a pack, cut short or inconsistent; for create and update,
+      inputs that make no pack (each refusal named)
+  3   a system failure: a read or a write that failed, no space, no
+      permission, no such file or folder
+  64  a usage error)";
+
+constexpr const char* PACK_NOTE =
+    R"(PACK "-" is standard input, read in one pass. A NAME is a name as stored (as
+zrp list shows it, "/" for "\") or a pattern: "*" (folders too), "?", "[...]".)";
 
 constexpr const char* CREATE_NOTE =
     R"(Entries are stored in the order of the PATHs, a folder's files in byte order of
 names, so the same inputs always give the same pack. Names are stored relative
 to DIR, with "\" between folders, in ISO 8859-1, composed (NFC). Links are
 followed. A pack has no folders: empty folders are not stored. PACK is written
-to a temporary file beside it and takes its place only when complete. PACK
-found in a folder that is taken whole is left out, with a note.)";
+to a temporary file beside it and takes its place only when complete; "-"
+writes it to standard output. PACK found in a folder that is taken whole is
+left out, with a note. Offsets are recorded from 9478, where the data lies,
+unless --offset-base gives another base.)";
 
 constexpr const char* UPDATE_NOTE =
     R"(Each input replaces every entry of its name where it stands ("/" and "\" alike),
-or is appended at the end when the pack has none; every other entry keeps its
-place and its bytes. The inputs are taken as create takes them.)";
+or is appended at the end when the pack has none, which a note on stderr tells;
+every other entry keeps its place and its bytes. The inputs are taken as
+create takes them.)";
 
 constexpr const char* REMOVE_NOTE =
     R"(Every entry whose name is a NAME ("/" and "\" alike) is dropped; the others keep
@@ -48,9 +61,11 @@ nothing is written.)";
 
 // update and remove alike.
 constexpr const char* REWRITE_NOTE =
-    R"(PACK is written as create writes a pack, the data of every entry kept copied
-from the old pack. Only a whole pack is rewritten, never repaired; the bytes
-after its last entry are not kept, and a note says how many there were.)";
+    R"(PACK is written beside itself and takes its place once whole, the data of every
+entry kept copied from it. Its header changes only where an entry changed: the
+offsets chain from its own first offset, and unused slots keep their bytes.
+Only a whole pack is rewritten, never repaired; the bytes after its last entry
+are not kept, and a note says how many there were.)";
 
 constexpr std::string_view COMMAND_LIST =
     "(commands: list, check, extract, diff, create, update, remove)";
@@ -370,11 +385,12 @@ int Run(const std::vector<std::string>& arguments) {
   app.footer(std::string("zrp COMMAND --help, or zrp help COMMAND, tells the rest.\n\n") +
              EXIT_STATUSES);
   for (CLI::App* command : {listCommand, checkCommand, extractCommand, diffCommand}) {
-    command->footer(EXIT_STATUSES);
+    command->footer(std::string(PACK_NOTE) + "\n\n" + EXIT_STATUSES);
   }
   createCommand->footer(std::string(CREATE_NOTE) + "\n\n" + EXIT_STATUSES);
   updateCommand->footer(std::string(UPDATE_NOTE) + "\n\n" + REWRITE_NOTE + "\n\n" + EXIT_STATUSES);
-  removeCommand->footer(std::string(REMOVE_NOTE) + "\n\n" + REWRITE_NOTE + "\n\n" + EXIT_STATUSES);
+  removeCommand->footer(std::string(REMOVE_NOTE) + " NAMEs are patterns as for extract." + "\n\n" +
+                        REWRITE_NOTE + "\n\n" + EXIT_STATUSES);
 
   if (arguments.size() > 1 && arguments[1] == "help") return Help(app, commands, arguments);
 

@@ -264,8 +264,7 @@ std::vector<std::string> Check(const Extractor& extractor, const SweptRun& swept
   for (std::size_t j = 0; j < entries.size(); ++j) {
     const std::string written = out.string() + "/" + entries[j].path;
     everyName += written + "\n";
-    if (reported.contains(written) &&
-        !Holds(Left::WHOLE, before[j], after[j], entries[j].bytes)) {
+    if (reported.contains(written) && !Holds(Left::WHOLE, before[j], after[j], entries[j].bytes)) {
       problems.push_back(entries[j].name + " is reported written, but is not whole");
     }
   }

@@ -128,8 +128,8 @@ TEST_F(ZrpUpdate, ReplacesInPlaceAndAppendsTheRest) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "zrp: " + packPath_ + ": the 26 bytes after the last entry are dropped\n" +
-                        "zrp: " + packPath_ +
-                        ": appended \"NEW.TXT\": the pack holds no entry of that name\n");
+                         "zrp: " + packPath_ +
+                         ": appended \"NEW.TXT\": the pack holds no entry of that name\n");
   ExpectRewritten(ReadFile(packPath_), {{"README.TXT", "read me\n"},
                                         {"SND\\RAIN.RAW", Content(10000, 3)},
                                         {"..\\KEPT AS IT IS", Content(4097, 2)},

@@ -86,7 +86,7 @@ Expect "extract -O" 0 ""
 cat "$src/README.TXT" "$src/SND/RAIN.RAW" | cmp -s - "$scratch/out" || Fail "extract -O: other bytes"
 cp "$scratch/updated.zrp" "$scratch/before-remove.zrp"
 Zrp remove "$(WindowsPath "$scratch/updated.zrp")" NEW.TXT NOPE
-Expect "remove of a missing name" 2 "zrp: NOPE: is not in the pack
+Expect "remove of a missing name" 1 "zrp: NOPE: is not in the pack
 "
 cmp -s "$scratch/updated.zrp" "$scratch/before-remove.zrp" || Fail "remove of a missing name: the pack changed"
 Zrp remove "$(WindowsPath "$scratch/updated.zrp")" NEW.TXT 'SND/DEEP/X.BIN'

@@ -74,8 +74,9 @@ cp "$scratch/native.zrp" "$scratch/updated-native.zrp"
 head -c 7000 /dev/urandom >"$src/SND/RAIN.RAW"
 printf 'new\n' >"$src/NEW.TXT"
 Zrp update -C "$(WindowsPath "$src")" "$(WindowsPath "$scratch/updated.zrp")" 'SND\RAIN.RAW' NEW.TXT
-Expect "update" 0 ""
-"$host/zrp" update -C "$src" "$scratch/updated-native.zrp" SND/RAIN.RAW NEW.TXT
+Expect "update" 0 "zrp: $(WindowsPath "$scratch/updated.zrp"): appended \"NEW.TXT\": the pack holds no entry of that name
+"
+"$host/zrp" update -C "$src" "$scratch/updated-native.zrp" SND/RAIN.RAW NEW.TXT 2>/dev/null
 cmp -s "$scratch/updated.zrp" "$scratch/updated-native.zrp" ||
   Fail "update: not the bytes the native zrp writes"
 "$host/zrp" extract -O "$scratch/updated.zrp" SND/RAIN.RAW | cmp -s - "$src/SND/RAIN.RAW" ||

@@ -28,6 +28,23 @@ class UnopenableFolder final : public OutputFolder {
   }
 };
 
+// What the run would find for an entry whose name it accepts, found without writing: a file an
+// entry before it would have written (`judged`) is one of the run's own, and there.
+ExaminedFile ExamineAsTheRun(OutputFolder& folder, const EntryVerdict& verdict,
+                             const WriteRules& rules, std::set<std::string>& judged) {
+  if (judged.contains(verdict.path)) {
+    const WriteRefusal refusal =
+        rules.keepExisting ? WriteRefusal::KEPT_EXISTING : WriteRefusal::NONE;
+    return {true, true, std::string(RefusalWords(refusal)), refusal};
+  }
+  ExaminedFile examined = folder.Examine(verdict.path, rules);
+  if (examined.refusal == WriteRefusal::NONE) judged.insert(verdict.path);
+  if (examined.refusal == WriteRefusal::FOLDER_MISSING) {
+    examined.reason = MissingFolderReason(verdict);
+  }
+  return examined;
+}
+
 }  // namespace
 
 void PassOverEntry(InputStream& pack, std::int64_t size) {
@@ -58,24 +75,14 @@ void ExtractEntries(InputStream& pack, const PackHeader& header, OutputFolder& f
     const EntryVerdict verdict = JudgeEntry(name);
     OpenedFile output{nullptr, verdict.refusal, verdict.kind};
     if (verdict.kind == WriteRefusal::NONE && options.dryRun) {
-      // A file an entry before it would have written is one of the run's own, and there.
-      const bool ours = judged.contains(verdict.path);
-      ExaminedFile examined = ours ? ExaminedFile{true, true, {}, WriteRefusal::NONE}
-                                   : folder.Examine(verdict.path, rules);
-      if (ours && rules.keepExisting) {
-        examined.refusal = WriteRefusal::KEPT_EXISTING;
-        examined.reason = RefusalWords(WriteRefusal::KEPT_EXISTING);
-      }
+      const ExaminedFile examined = ExamineAsTheRun(folder, verdict, rules, judged);
       if (examined.refusal == WriteRefusal::NONE) {
-        judged.insert(verdict.path);
         listener.WouldWrite(j, examined.exists);
         PassOverEntry(pack, size);
         continue;
       }
       output.refusal = examined.refusal;
-      output.reason = examined.refusal == WriteRefusal::FOLDER_MISSING
-                          ? MissingFolderReason(verdict)
-                          : std::move(examined.reason);
+      output.reason = examined.reason;
     } else if (verdict.kind == WriteRefusal::NONE) {
       output = folder.OpenForWriting(verdict.path, rules);
       if (output.refusal == WriteRefusal::FOLDER_MISSING)

@@ -40,6 +40,30 @@ bool SameBytes(InputStream& pack, std::int64_t size, InputStream& file) {
   return same && file.ReadSome(&extra, 1) == 0;
 }
 
+// How the file the run would write for the entry differs from its data, the next `size` bytes of
+// the pack, which are read whatever the answer; empty when they agree.
+std::string Difference(OutputFolder& folder, const std::string& folderPath,
+                       const EntryVerdict& verdict, const WriteRules& rules, InputStream& pack,
+                       std::int64_t size) {
+  if (verdict.kind != WriteRefusal::NONE) {
+    PassOverEntry(pack, size);
+    return "never written: it " + verdict.refusal;
+  }
+  const ExaminedFile examined = folder.Examine(verdict.path, rules);
+  if (!examined.exists || !examined.regular) {
+    PassOverEntry(pack, size);
+    const bool missing = !examined.exists && (examined.refusal == WriteRefusal::NONE ||
+                                              examined.refusal == WriteRefusal::FOLDER_MISSING);
+    return missing ? "missing" : examined.reason;
+  }
+  const OpenedInput file = OpenForReading(PathInFolder(folderPath, verdict.path));
+  if (!file.file) {
+    PassOverEntry(pack, size);
+    return file.reason;
+  }
+  return SameBytes(pack, size, *file.file) ? "" : "differs";
+}
+
 }  // namespace
 
 int Diff(const DiffOptions& options) {
@@ -78,25 +102,9 @@ int Diff(const DiffOptions& options) {
         PassOverEntry(*pack->file, size);
         continue;
       }
-      std::string difference;
-      const ExaminedFile examined = refused ? ExaminedFile{} : folder->Examine(verdict.path, rules);
-      std::unique_ptr<InputFile> file;
-      if (refused) {
-        difference = "never written: it " + verdict.refusal;
-      } else if (!examined.exists) {
-        const bool missing = examined.refusal == WriteRefusal::NONE ||
-                             examined.refusal == WriteRefusal::FOLDER_MISSING;
-        difference = missing ? "missing" : examined.reason;
-      } else if (!examined.regular) {
-        difference = examined.reason;
-      } else {
-        OpenedInput input = OpenForReading(PathInFolder(folderPath, verdict.path));
-        file = std::move(input.file);
-        difference = input.reason;
-      }
-      if (file && SameBytes(*pack->file, size, *file)) continue;
-      if (!file) PassOverEntry(*pack->file, size);
-      if (difference.empty()) difference = "differs";
+      const std::string difference =
+          Difference(*folder, folderPath, verdict, rules, *pack->file, size);
+      if (difference.empty()) continue;
       Print(ShownText(EntryPathIn(options.folder, header.names[j]) + ": " + difference) + "\n");
       ++differences;
     }

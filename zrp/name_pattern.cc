@@ -40,7 +40,7 @@ struct SetMatch {
   std::size_t next = 0;
 };
 
-std::optional<SetMatch> MatchSet(const std::vector<char32_t>& pattern, std::size_t at, char32_t c) {
+std::optional<SetMatch> MatchSet(char32_t c, const std::vector<char32_t>& pattern, std::size_t at) {
   std::size_t i = at + 1;
   const bool negated = i < pattern.size() && (pattern[i] == U'!' || pattern[i] == U'^');
   if (negated) ++i;
@@ -67,8 +67,10 @@ bool IsNamePattern(std::string_view text) {
   return text.find_first_of("*?[") != std::string_view::npos;
 }
 
-bool PatternMatches(std::string_view patternText, std::string_view nameText) {
-  const std::vector<char32_t> pattern = Characters(patternText);
+NamePattern::NamePattern(std::string_view pattern) : pattern_(Characters(pattern)) {}
+
+bool NamePattern::Matches(std::string_view nameText) const {
+  const std::vector<char32_t>& pattern = pattern_;
   const std::vector<char32_t> name = Characters(nameText);
   std::size_t p = 0;
   std::size_t n = 0;
@@ -84,7 +86,7 @@ bool PatternMatches(std::string_view patternText, std::string_view nameText) {
     }
     if (p < pattern.size()) {
       if (pattern[p] == U'[') {
-        if (const std::optional<SetMatch> set = MatchSet(pattern, p, name[n])) {
+        if (const std::optional<SetMatch> set = MatchSet(name[n], pattern, p)) {
           if (set->matches) {
             p = set->next;
             ++n;

@@ -8,12 +8,21 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace unzrp::zrp {
 
 // Whether the text holds "*", "?" or "[": otherwise it stands for one name alone.
 bool IsNamePattern(std::string_view text);
 
-bool PatternMatches(std::string_view pattern, std::string_view name);
+class NamePattern {
+ public:
+  explicit NamePattern(std::string_view pattern);
+
+  bool Matches(std::string_view name) const;
+
+ private:
+  std::vector<char32_t> pattern_;  // its characters, "\\" as "/"
+};
 
 }  // namespace unzrp::zrp

@@ -16,7 +16,7 @@ bool IsExcluded(const std::vector<std::string>& patterns, std::string_view name)
   const std::string blind = SeparatorBlind(name);
   const auto taken = [&patterns](const std::string& text) {
     return std::any_of(patterns.begin(), patterns.end(), [&text](const std::string& pattern) {
-      return SeparatorBlind(pattern) == text || PatternMatches(pattern, text);
+      return SeparatorBlind(pattern) == text || NamePattern(pattern).Matches(text);
     });
   };
   for (std::size_t end = blind.find('/'); end != std::string::npos;
@@ -34,7 +34,7 @@ bool NameSelection::Selects(const std::string& stored) {
   const std::string blind = SeparatorBlind(stored);
   bool selected = false;
   for (const std::string& name : names_) {
-    if (SeparatorBlind(name) == blind || PatternMatches(name, stored)) {
+    if (SeparatorBlind(name) == blind || NamePattern(name).Matches(stored)) {
       found_.insert(name);
       selected = true;
     }

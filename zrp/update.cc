@@ -25,8 +25,8 @@ std::string LowerAscii(std::string text) {
 
 // What an appended input was most likely meant to replace: a stored name that differs from its
 // only in case, or that is its name without the folders that lead to it, which -C would take off.
-std::string HintFor(const PackHeader& header, const std::string& name, const std::string& folder) {
-  const std::string blind = SeparatorBlind(name);
+std::string HintFor(const PackHeader& header, const Input& input, const std::string& folder) {
+  const std::string blind = SeparatorBlind(input.name);
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     const std::string stored = SeparatorBlind(header.names[j]);
     if (LowerAscii(stored) == LowerAscii(blind)) {
@@ -90,7 +90,7 @@ int Update(const UpdateOptions& options) {
       entries.push_back({input.name, static_cast<std::int32_t>(input.facts.size), &input});
       notes.push_back({options.pack, "appended " + Quoted(input.name) +
                                          ": the pack holds no entry of that name" +
-                                         HintFor(header, input.name, options.folder)});
+                                         HintFor(header, input, options.folder)});
     }
   }
   if (entries.size() > SIZE_SLOTS) {

@@ -41,7 +41,7 @@ TEST(NamePattern, MatchesAsTheTableSays) {
       {"S*D*W", "SND\\RAIN.RAW", true},
   };
   for (const PatternCase& c : cases) {
-    EXPECT_EQ(zrp::PatternMatches(c.pattern, c.name), c.matches)
+    EXPECT_EQ(zrp::NamePattern(c.pattern).Matches(c.name), c.matches)
         << c.pattern << " against " << c.name;
   }
 }

@@ -158,7 +158,7 @@ TEST(ZrpCommandLine, UsageErrorsAreOneLineAndAHint) {
 TEST(ZrpCommandLine, HelpAndVersionGoToStandardOutput) {
   const RunResult help = Zrp({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Exit statuses:"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit statuses, the same in every command"), std::string::npos);
   const RunResult createHelp = Zrp({"create", "--help"});
   EXPECT_NE(createHelp.out.find("Usage: zrp create [OPTIONS] PACK [PATH...]"), std::string::npos);
   EXPECT_NE(createHelp.out.find("empty folders are not stored"), std::string::npos);

@@ -153,7 +153,7 @@ TEST_F(ZrpUpdate, ChangesOnlyWhatItWasAskedTo) {
   PackBuilder pack;
   pack.Add("A", "aaaa").Add("B", "bbbbbb").Add("C", "cc");
   for (std::size_t i = 0; i <= 3; ++i) pack.offsets[i] -= 9478;
-  pack.nameFields[1] = std::string("B\0after the zero", 17);
+  pack.nameFields[1] = std::string("B\0after the zero", 16);
   for (std::size_t i = 3; i < 128; ++i) pack.sizes[i] = static_cast<std::int32_t>(1000 + i);
   for (std::size_t i = 3; i < 130; ++i) pack.nameFields[i] = "UNUSED " + std::to_string(i);
   for (std::size_t i = 4; i < 161; ++i) pack.offsets[i] = static_cast<std::int32_t>(-1 - i);

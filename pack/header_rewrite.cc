@@ -30,7 +30,7 @@ std::uint32_t Get(const HeaderArray& bytes, std::size_t at) {
 }
 
 template <std::size_t LENGTH>
-void Put(HeaderArray& bytes, std::size_t at, std::int32_t value) {
+void Put(std::int32_t value, HeaderArray& bytes, std::size_t at) {
   const auto bits = static_cast<std::uint32_t>(value);
   for (std::size_t i = 0; i < LENGTH; ++i) {
     bytes.at(at + i) = static_cast<std::byte>((bits >> (8 * i)) & 0xFFU);
@@ -75,7 +75,7 @@ HeaderRewrite::HeaderRewrite(const HeaderArray& earlier)
 }
 
 void HeaderRewrite::Resize(std::size_t entry, std::int32_t size) {
-  Put<4>(bytes_, SlotAt(SIZE_TABLE, entry), size);
+  Put<4>(size, bytes_, SlotAt(SIZE_TABLE, entry));
 }
 
 void HeaderRewrite::Drop(std::size_t entry) {
@@ -93,15 +93,15 @@ void HeaderRewrite::Append(const std::string& name, std::int32_t size) {
 
 HeaderArray HeaderRewrite::Bytes() const {
   HeaderArray bytes = bytes_;
-  Put<2>(bytes, 0, static_cast<std::int32_t>(count_));
+  Put<2>(static_cast<std::int32_t>(count_), bytes, 0);
   std::int32_t offset = base_;
   for (std::size_t i = 0; i < count_; ++i) {
-    Put<4>(bytes, SlotAt(OFFSET_TABLE, i), offset);
+    Put<4>(offset, bytes, SlotAt(OFFSET_TABLE, i));
     offset = EndOf(offset, Slot(bytes, SIZE_TABLE, i));
   }
   // A pack that held no entry and still holds none keeps even its first slot.
   if (endKept_ && (count_ > 0 || earlierCount_ > 0)) {
-    Put<4>(bytes, SlotAt(OFFSET_TABLE, count_), offset);
+    Put<4>(offset, bytes, SlotAt(OFFSET_TABLE, count_));
   }
   return bytes;
 }

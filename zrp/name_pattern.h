@@ -22,7 +22,7 @@ class NamePattern {
   bool Matches(std::string_view name) const;
 
  private:
-  std::vector<char32_t> pattern_;  // its characters, "\\" as "/"
+  std::vector<char32_t> pattern_;  // its characters, each backslash as "/"
 };
 
 }  // namespace unzrp::zrp

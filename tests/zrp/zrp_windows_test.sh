@@ -85,6 +85,10 @@ Zrp extract -O "$(WindowsPath "$scratch/updated.zrp")" 'SND/RAIN.RAW' README.TXT
 Expect "extract -O" 0 ""
 # In stored order, whatever the order of the NAMEs.
 cat "$src/README.TXT" "$src/SND/RAIN.RAW" | cmp -s - "$scratch/out" || Fail "extract -O: other bytes"
+# A NAME pattern, which no shell expands here: "*" across folders, "/" for the stored "\".
+Zrp extract -O "$(WindowsPath "$scratch/updated.zrp")" 'S?D/*.BIN'
+Expect "extract -O of a pattern" 0 ""
+cmp -s "$src/SND/DEEP/X.BIN" "$scratch/out" || Fail "extract -O of a pattern: other bytes"
 cp "$scratch/updated.zrp" "$scratch/before-remove.zrp"
 Zrp remove "$(WindowsPath "$scratch/updated.zrp")" NEW.TXT NOPE
 Expect "remove of a missing name" 1 "zrp: NOPE: is not in the pack

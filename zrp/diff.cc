@@ -72,7 +72,7 @@ int Diff(const DiffOptions& options) {
     Complain(opened.complaint);
     return StatusOf(opened);
   }
-  std::optional<PackInput>& pack = opened.pack;
+  const std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
   const std::string folderPath = options.folder.empty() ? "." : options.folder;
   const OpenedFolder openedFolder = OpenOutputFolder(folderPath);

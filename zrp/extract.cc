@@ -80,7 +80,6 @@ int Extract(const ExtractOptions& options) {
     Complain(folderPath, openedFolder.reason);
     return EXIT_SYSTEM;
   }
-  OutputFolder& folder = *openedFolder.folder;
 
   // The run reads the data of every entry, wanted or passed over.
   Progress progress(DataStart(header, header.entryCount) - static_cast<std::int64_t>(HEADER_BYTES));
@@ -89,7 +88,7 @@ int Extract(const ExtractOptions& options) {
   try {
     // Counting costs nothing worth measuring, but without a display the pack goes in untouched.
     InputStream& source = progress.Shown() ? static_cast<InputStream&>(counted) : *pack->file;
-    ExtractEntries(source, header, folder, pack->file->Id(),
+    ExtractEntries(source, header, *openedFolder.folder, pack->file->Id(),
                    {.makeFolders = options.makeFolders,
                     .keepExisting = options.keepExisting,
                     .dryRun = options.dryRun,

@@ -19,7 +19,7 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
     Complain(opened.complaint);
     return StatusOf(opened);
   }
-  std::optional<PackInput>& pack = opened.pack;
+  const std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
   NameSelection selection(options.names);
   std::vector<bool> selected(header.entryCount);
@@ -38,10 +38,10 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
     Complain("standard output", openedOutput.reason);
     return EXIT_SYSTEM;
   }
-  OutputStream& output = *openedOutput.stream;
   Progress progress(total);
   std::size_t j = 0;
   try {
+    OutputStream& output = *openedOutput.stream;
     for (; j < end; ++j) {
       if (selected[j]) {
         CopyCounted(*pack->file, output, DataSize(header, j), progress);

@@ -15,11 +15,11 @@ int Remove(const RemoveOptions& options) {
     Complain(opened.complaint);
     return StatusOf(opened);
   }
-  std::optional<PackInput>& pack = opened.pack;
-  const PackHeader& header = pack->header;
+  PackInput& pack = *opened.pack;
+  const PackHeader& header = pack.header;
   NameSelection selection(options.names);
   std::vector<OutputEntry> entries;
-  HeaderRewrite rewritten(pack->headerBytes);
+  HeaderRewrite rewritten(pack.headerBytes);
   for (std::size_t j = header.entryCount; j-- > 0;) {
     if (selection.Selects(header.names[j])) {
       rewritten.Drop(j);
@@ -33,7 +33,7 @@ int Remove(const RemoveOptions& options) {
     return EXIT_PROBLEMS;
   }
   const PackWritten written =
-      RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
+      RewritePack(options.pack, std::move(pack), rewritten.Bytes(), entries);
   Complain(written.complaints);
   return written.whole ? EXIT_DONE : EXIT_SYSTEM;
 }

@@ -1,7 +1,8 @@
 # Run by CPack once it has made the Windows zip (CPACK_POST_BUILD_SCRIPTS): makes the installer
 # beside it, unzrp-VERSION-win64-setup.exe, from the very files the zip holds, with makensis and
-# packaging/windows/unzrp.nsi. The lists of what the installer installs and its uninstaller
-# removes are written here from those files, so that the two cover the same files.
+# packaging/windows/unzrp.nsi. The lists of what the installer installs (each file counted in
+# the size it records) and its uninstaller removes are written here from those files, so that
+# the two cover the same files.
 if(NOT CPACK_GENERATOR STREQUAL "ZIP")
   return()
 endif()
@@ -38,7 +39,8 @@ foreach(entry IN LISTS entries)
     nsis_text(folder "\\${folder}")
   endif()
   string(REPLACE "$" "$$" source "${staged}/${entry}")
-  string(APPEND install "SetOutPath \"$INSTDIR${folder}\"\nFile \"${source}\"\n")
+  string(APPEND install "SetOutPath \"$INSTDIR${folder}\"\nFile \"${source}\"\n"
+                        "!insertmacro CountSize \"$INSTDIR\\${name}\"\n")
   string(APPEND remove "Delete \"$INSTDIR\\${name}\"\n")
 endforeach()
 foreach(folder IN LISTS folders)

@@ -18,8 +18,15 @@ function(unzrp_windows_resources target)
   endif()
   set_source_files_properties(${script} PROPERTIES INCLUDE_DIRECTORIES "${here};${generated}"
     COMPILE_DEFINITIONS "${definitions}" OBJECT_DEPENDS "${depends}")
-  # The manifest is the resource script's: the linker must not make one of its own.
+  # The manifest is the resource script's: the linker must not make one of its own. Marked
+  # aware of Terminal Services, a program is run on a remote desktop server as it is, without
+  # the compatibility shims Windows gives an old program there. The DLLs that the system's
+  # own DLLs import before the program's first line are looked for in System32 alone: the MSVC
+  # linker writes that into the load configuration; GNU ld of Debian 12 (binutils 2.40) makes
+  # no load configuration directory, so there only the program's own first call sees to it.
   if(MSVC)
-    target_link_options(${target} PRIVATE /MANIFEST:NO)
+    target_link_options(${target} PRIVATE /MANIFEST:NO /TSAWARE /DEPENDENTLOADFLAG:0x800)
+  else()
+    target_link_options(${target} PRIVATE -Wl,--tsaware)
   endif()
 endfunction()

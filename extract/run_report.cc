@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
 
 namespace unzrp {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/run_extraction.h"
+#include "extract/extract_entries.h"
 #include "pack/counted_input.h"
 #include "pack/pack_header.h"
 #include "platform/dialogs/dialogs.h"

@@ -1,7 +1,5 @@
 #include "pack/counted_input.h"
 
-#include <algorithm>
-
 namespace unzrp {
 namespace {
 
@@ -13,12 +11,10 @@ constexpr std::int64_t SLICE_BYTES = COPY_CHUNK_BYTES * 1024;  // 4 MiB
 
 void CopyCounted(InputStream& input, OutputStream& output, std::int64_t size,
                  ReadCounter& counter) {
-  for (std::int64_t remaining = size; remaining > 0;) {
-    const std::int64_t n = std::min(remaining, SLICE_BYTES);
+  InPieces<SLICE_BYTES>(size, [&](std::int64_t n) {
     input.CopyTo(output, n);
     counter.Count(n);
-    remaining -= n;
-  }
+  });
 }
 
 std::size_t CountedInput::ReadSome(std::byte* buffer, std::size_t capacity) {

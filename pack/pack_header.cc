@@ -1,5 +1,7 @@
 #include "pack/pack_header.h"
 
+#include "pack/utf8.h"
+
 namespace unzrp {
 
 std::string DecodeName(std::span<const std::byte> field) {
@@ -7,29 +9,19 @@ std::string DecodeName(std::span<const std::byte> field) {
   for (const std::byte b : field) {
     const auto code = std::to_integer<unsigned char>(b);
     if (code == 0) break;
-    if (code < 0x80) {
-      text.push_back(static_cast<char>(code));
-    } else {  // U+0080..U+00FF take two bytes in UTF-8
-      text.push_back(static_cast<char>(0xC0U | (code >> 6U)));
-      text.push_back(static_cast<char>(0x80U | (code & 0x3FU)));
-    }
+    AppendUtf8(text, code);  // each byte is its own code point, U+0000..U+00FF
   }
   return text;
 }
 
 std::optional<std::string> EncodeName(std::string_view text) {
   std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      bytes.push_back(static_cast<char>(lead));
-      continue;
-    }
-    // Only U+0080..U+00FF fit a byte: in UTF-8 that is C2 or C3 and one continuation byte.
-    if ((lead != 0xC2 && lead != 0xC3) || i + 1 == text.size()) return std::nullopt;
-    const auto next = static_cast<unsigned char>(text[++i]);
-    if ((next & 0xC0U) != 0x80) return std::nullopt;
-    bytes.push_back(static_cast<char>(((lead & 0x03U) << 6U) | (next & 0x3FU)));
+  while (!text.empty()) {
+    const std::optional<Utf8Sequence> sequence = ReadUtf8(text);
+    // Only U+0000..U+00FF fit a byte.
+    if (!sequence || sequence->point > 0xFF) return std::nullopt;
+    bytes.push_back(static_cast<char>(sequence->point));
+    text.remove_prefix(sequence->length);
   }
   return bytes;
 }

@@ -16,12 +16,15 @@ void InputStream::ReadBytes(std::byte* buffer, std::int64_t n) {
 
 void InputStream::CopyTo(OutputStream& output, std::int64_t size) {
   std::array<std::byte, COPY_CHUNK_BYTES> chunk;  // always filled before it is written
-  for (std::int64_t remaining = size; remaining > 0;) {
-    const std::int64_t n = std::min(remaining, COPY_CHUNK_BYTES);
+  InPieces<COPY_CHUNK_BYTES>(size, [&](std::int64_t n) {
     ReadBytes(chunk.data(), n);
     output.WriteBytes(chunk.data(), n);
-    remaining -= n;
-  }
+  });
+}
+
+void PassOverEntry(InputStream& input, std::int64_t size) {
+  std::array<std::byte, COPY_CHUNK_BYTES> chunk;  // always filled before it is dropped
+  InPieces<COPY_CHUNK_BYTES>(size, [&](std::int64_t n) { input.ReadBytes(chunk.data(), n); });
 }
 
 std::uint16_t InputStream::ReadShort() {

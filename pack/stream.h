@@ -5,6 +5,7 @@
 // "exactly n bytes, or a StreamError", however the bytes arrive. Integers are little-endian.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -81,5 +82,20 @@ class InputStream {
   // from its own buffer instead, with the same outcome.
   virtual void CopyTo(OutputStream& output, std::int64_t size);
 };
+
+// Calls step(n) for each piece of the next `size` bytes, in order, every piece PIECE bytes but
+// the last, which may be shorter; size <= 0 has none.
+template <std::int64_t PIECE, typename Step>
+void InPieces(std::int64_t size, Step&& step) {
+  for (std::int64_t remaining = size; remaining > 0;) {
+    const std::int64_t n = std::min(remaining, PIECE);
+    step(n);
+    remaining -= n;
+  }
+}
+
+// Reads the next `size` bytes in chunks of COPY_CHUNK_BYTES and drops them, as a run passes over
+// an entry it does not write; a read StreamError when the stream ends first.
+void PassOverEntry(InputStream& input, std::int64_t size);
 
 }  // namespace unzrp

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "extract/entry_verdict.h"
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/pack_input.h"
@@ -88,7 +88,8 @@ int CheckPack(const std::string& path) {
   const std::string entries =
       std::to_string(header.entryCount) + (header.entryCount == 1 ? " entry" : " entries");
   if (problems == 0) {
-    report += ShownText(path) + ": " + entries + ", " + std::to_string(dataEnd - HEADER_BYTES) +
+    report += ShownText(path) + ": " + entries + ", " +
+              std::to_string(static_cast<std::uint64_t>(dataEnd) - HEADER_BYTES) +
               " bytes of data: unzrp writes every entry whole\n";
   } else {
     report += ShownText(path) + ": " + entries + ", " + std::to_string(problems) +

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
 #include "platform/process/command_line.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "extract/entry_verdict.h"
-#include "extract/run_extraction.h"
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
+#include "pack/stream.h"
 #include "platform/files/output_folder.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"

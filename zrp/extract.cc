@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "extract/run_extraction.h"
-#include "extract/shown_text.h"
+#include "extract/extract_entries.h"
+#include "pack/shown_text.h"
 #include "platform/files/output_folder.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"

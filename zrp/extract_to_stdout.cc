@@ -3,7 +3,7 @@
 // far as the last selected entry.
 #include <vector>
 
-#include "extract/run_extraction.h"
+#include "extract/extract_entries.h"
 #include "platform/files/standard_output.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -19,8 +19,8 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
     Complain(opened.complaint);
     return StatusOf(opened);
   }
-  const std::optional<PackInput>& pack = opened.pack;
-  const PackHeader& header = pack->header;
+  const PackInput& pack = *opened.pack;
+  const PackHeader& header = pack.header;
   NameSelection selection(options.names);
   std::vector<bool> selected(header.entryCount);
   std::size_t end = 0;  // one past the last selected entry
@@ -41,22 +41,21 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
   Progress progress(total);
   std::size_t j = 0;
   try {
-    OutputStream& output = *openedOutput.stream;
     for (; j < end; ++j) {
       if (selected[j]) {
-        CopyCounted(*pack->file, output, DataSize(header, j), progress);
+        CopyCounted(*pack.file, *openedOutput.stream, DataSize(header, j), progress);
       } else {
-        PassOverEntry(*pack->file, DataSize(header, j));
+        PassOverEntry(*pack.file, DataSize(header, j));
       }
     }
-    output.Close();
+    openedOutput.stream->Close();
   } catch (const StreamError& failure) {
     progress.Clear();
     if (failure.Kind() == StreamFailure::WRITE) {
       Complain("standard output", failure.Reason());
       return EXIT_SYSTEM;
     }
-    const ReadFailure read = ReadFailureIn(*pack, options.pack, j, failure);
+    const ReadFailure read = ReadFailureIn(pack, options.pack, j, failure);
     Complain(read.complaint);
     return read.status;
   }

@@ -90,6 +90,18 @@ class Gathering {
     Add(node);
   }
 
+  // A PATH as given: on Windows, where the shell leaves wildcards to the program, each path it
+  // matches, as cmd's users expect of a program.
+  void AddPattern(const std::string& argument) {
+    const Expansion expansion = ExpandWildcards(basePath_, argument);
+    if (!expansion.paths) {
+      Refuse(argument, expansion.reason);
+      return;
+    }
+    if (expansion.paths->empty()) Refuse(argument, "matches no file");
+    for (const std::string& path : *expansion.paths) AddArgument(path);
+  }
+
   Gathered& Result() { return gathered_; }
 
  private:
@@ -250,7 +262,7 @@ Gathered GatherInputs(const std::string& folder, const std::vector<std::string>&
   const fs::path base = fs::absolute(PathFromUtf8(folder.empty() ? "." : folder), error);
   if (error) return {{}, {{"the current folder", error.message()}}, true};
   Gathering gathering(folder, base, pack);
-  for (const std::string& path : paths) gathering.AddArgument(path);
+  for (const std::string& path : paths) gathering.AddPattern(path);
   Gathered gathered = std::move(gathering.Result());
   if (gathered.refused) gathered.inputs.clear();
   return gathered;

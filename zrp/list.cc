@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/name_selection.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
 #include "platform/process/command_line.h"
 
 namespace unzrp::zrp {

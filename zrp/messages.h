@@ -1,6 +1,6 @@
 // zrp's words on its two streams: requested output on standard output, and every problem on
 // standard error as "zrp: FILE: reason", each a line of its own. A name or a path is shown
-// through ShownText (extract/shown_text.h), so that no stored name reaches a terminal raw.
+// through ShownText (pack/shown_text.h), so that no stored name reaches a terminal raw.
 //
 // Only a command speaks: what lies below it returns its complaints, and the command writes them.
 #pragma once

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pack/utf8.h"
+
 namespace unzrp::zrp {
 namespace {
 
@@ -48,58 +50,15 @@ constexpr std::array<std::array<char32_t, 2>, 8> SINGLETONS{{
     {0x212B, 0xC5},    // ANGSTROM SIGN
 }};
 
-// How many bytes the UTF-8 sequence that starts with this byte takes; 0 when no sequence does.
-std::size_t SequenceLength(std::uint8_t lead) {
-  if (lead < 0x80) return 1;
-  if (lead < 0xC2) return 0;  // a continuation byte, or the start of an overlong form
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  if (lead < 0xF5) return 4;
-  return 0;
-}
-
-// The code point of the sequence at the start of `bytes`, which has its length; none when it is
-// not strict UTF-8: an overlong form, a surrogate, a value above U+10FFFF.
-std::optional<char32_t> DecodedSequence(std::string_view bytes) {
-  const std::size_t length = bytes.size();
-  const auto lead = static_cast<std::uint8_t>(bytes[0]);
-  char32_t point = length == 1 ? lead : lead & (0xFFU >> (length + 1));
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<std::uint8_t>(bytes[k]);
-    if ((next & 0xC0U) != 0x80) return std::nullopt;
-    point = (point << 6) | (next & 0x3FU);
-  }
-  constexpr std::array<char32_t, 5> SMALLEST{0, 0, 0x80, 0x800, 0x10000};
-  if (point < SMALLEST.at(length) || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000)) {
-    return std::nullopt;
-  }
-  return point;
-}
-
 std::optional<std::vector<char32_t>> Decoded(std::string_view utf8) {
   std::vector<char32_t> text;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t length = SequenceLength(static_cast<std::uint8_t>(utf8[i]));
-    if (length == 0 || i + length > utf8.size()) return std::nullopt;
-    const std::optional<char32_t> point = DecodedSequence(utf8.substr(i, length));
-    if (!point) return std::nullopt;
-    text.push_back(*point);
-    i += length;
+  while (!utf8.empty()) {
+    const std::optional<Utf8Sequence> sequence = ReadUtf8(utf8);
+    if (!sequence) return std::nullopt;
+    text.push_back(sequence->point);
+    utf8.remove_prefix(sequence->length);
   }
   return text;
-}
-
-void AppendUtf8(std::string& text, char32_t point) {
-  if (point < 0x80) {
-    text += static_cast<char>(point);
-    return;
-  }
-  const int length = point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
-  constexpr std::array<std::uint8_t, 5> LEAD{0, 0, 0xC0, 0xE0, 0xF0};
-  text += static_cast<char>(LEAD.at(length) | (point >> (6 * (length - 1))));
-  for (int k = length - 2; k >= 0; --k) {
-    text += static_cast<char>(0x80U | ((point >> (6 * k)) & 0x3FU));
-  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "pack/utf8.h"
+
 namespace unzrp::zrp {
 namespace {
 
@@ -13,22 +15,14 @@ std::vector<char32_t> Characters(std::string_view text) {
   constexpr char32_t STRAY_BYTE = 0x110000;
   std::vector<char32_t> characters;
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    char32_t point = length == 1 ? lead : lead & (0x7FU >> length);
-    bool valid = lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4 && i + length <= text.size());
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0U) == 0x80;
-      point = (point << 6U) | (next & 0x3FU);
-    }
-    if (!valid) {
-      characters.push_back(STRAY_BYTE + lead);
+    const std::optional<Utf8Sequence> sequence = ReadUtf8(text.substr(i));
+    if (!sequence) {
+      characters.push_back(STRAY_BYTE + static_cast<unsigned char>(text[i]));
       ++i;
       continue;
     }
-    characters.push_back(point == U'\\' ? U'/' : point);
-    i += length;
+    characters.push_back(sequence->point == U'\\' ? U'/' : sequence->point);
+    i += sequence->length;
   }
   return characters;
 }

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/run_extraction.h"
 #include "pack/pack_writer.h"
+#include "pack/stream.h"
 #include "platform/files/replacing_file.h"
 #include "platform/files/standard_output.h"
 #include "zrp/messages.h"
@@ -65,43 +65,40 @@ class Writing {
   Writing(ReplacingFile& pack, std::optional<PackInput>& earlier, Progress& progress)
       : pack_(pack), earlier_(earlier), progress_(progress) {}
 
-  // False when an input cannot be read whole, with the culprit in Complaints(). A write failure
-  // throws.
-  bool Append(const std::string& packPath, const OutputEntry& entry) {
-    try {
-      if (entry.input == nullptr) {
-        CopyFromEarlier(entry);
-        return true;
-      }
-      const AppendResult appended = pack_.AppendFile(
-          entry.input->path, entry.input->facts, [this](std::int64_t n) { progress_.Count(n); });
-      if (appended.outcome == Appended::WHOLE) return true;
-      progress_.Clear();
-      // A signal stops the program once the pack's temporary file is gone: not a word.
-      if (appended.outcome != Appended::INTERRUPTED) {
-        complaints_.push_back({entry.input->display, appended.outcome == Appended::CHANGED
-                                                         ? "changed while it was read"
-                                                         : appended.reason});
-      }
-      return false;
-    } catch (const StreamError& failure) {
-      // A read that fails in a file that was whole when it was examined: it changed, or the
-      // disk failed.
-      if (failure.Kind() != StreamFailure::READ) throw;
-      progress_.Clear();
-      if (entry.input == nullptr) {
-        const std::string size = std::to_string(std::max<std::int32_t>(entry.size, 0));
-        complaints_.push_back({packPath, "ended before the " + size + " bytes of " +
-                                             Quoted(entry.name) +
-                                             " were read (it changed, or a read failed)"});
-      } else {
-        complaints_.push_back({entry.input->display, failure.Reason()});
-      }
-      return false;
+  // False when an input cannot be read whole, with the culprit in Complaints(). A stream failure
+  // throws, and FailureOf tells whose it is.
+  bool Append(const OutputEntry& entry) {
+    current_ = &entry;
+    if (entry.input == nullptr) {
+      CopyFromEarlier(entry);
+      return true;
     }
+    const AppendResult appended = pack_.AppendFile(entry.input->path, entry.input->facts,
+                                                   [this](std::int64_t n) { progress_.Count(n); });
+    if (appended.outcome == Appended::WHOLE) return true;
+    progress_.Clear();
+    // A signal stops the program once the pack's temporary file is gone: not a word.
+    if (appended.outcome != Appended::INTERRUPTED) {
+      complaints_.push_back({entry.input->display, appended.outcome == Appended::CHANGED
+                                                       ? "changed while it was read"
+                                                       : appended.reason});
+    }
+    return false;
   }
 
   std::vector<Complaint>& Complaints() { return complaints_; }
+
+  // A read fails in an input that was whole when it was examined (it changed, or the disk
+  // failed), or in the earlier pack; a write fails in the new pack.
+  Complaint FailureOf(const StreamError& failure, const std::string& packPath) const {
+    if (failure.Kind() == StreamFailure::WRITE || current_ == nullptr) {
+      return {packPath, failure.Reason()};
+    }
+    if (current_->input != nullptr) return {current_->input->display, failure.Reason()};
+    const std::string size = std::to_string(std::max<std::int32_t>(current_->size, 0));
+    return {packPath, "ended before the " + size + " bytes of " + Quoted(current_->name) +
+                          " were read (it changed, or a read failed)"};
+  }
 
  private:
   void CopyFromEarlier(const OutputEntry& entry) {
@@ -117,6 +114,7 @@ class Writing {
   Progress& progress_;
   std::int64_t earlierAt_ = static_cast<std::int64_t>(HEADER_BYTES);
   std::vector<Complaint> complaints_;
+  const OutputEntry* current_ = nullptr;  // the entry being appended
 };
 
 }  // namespace
@@ -141,7 +139,7 @@ PackWritten WritePack(const std::string& packPath,
   try {
     pack.file->Output().WriteBytes(header.data(), static_cast<std::int64_t>(header.size()));
     if (!std::all_of(entries.begin(), entries.end(),
-                     [&](const OutputEntry& entry) { return writing.Append(packPath, entry); })) {
+                     [&](const OutputEntry& entry) { return writing.Append(entry); })) {
       return {false, std::move(writing.Complaints())};
     }
     earlier.reset();
@@ -151,7 +149,7 @@ PackWritten WritePack(const std::string& packPath,
     }
   } catch (const StreamError& failure) {
     progress.Clear();
-    return {false, {{packPath, failure.Reason()}}};
+    return {false, {writing.FailureOf(failure, packPath)}};
   }
   return {true, {}};
 }

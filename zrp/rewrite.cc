@@ -1,24 +1,6 @@
 #include "zrp/rewrite.h"
 
-#include <filesystem>
-
 namespace unzrp::zrp {
-namespace {
-
-namespace fs = std::filesystem;
-
-// Where the new pack goes: a link is left in place, and the pack it leads to rewritten.
-std::string FinalTarget(const std::string& path) {
-  const fs::path given = std::u8string(path.begin(), path.end());
-  std::error_code error;
-  if (!fs::is_symlink(fs::symlink_status(given, error))) return path;
-  const fs::path target = fs::canonical(given, error);
-  if (error) return path;  // the pack was opened through it: it cannot be gone but by a race
-  const std::u8string text = target.u8string();
-  return {text.begin(), text.end()};
-}
-
-}  // namespace
 
 OpenedPack OpenPackToRewrite(const std::string& path) {
   OpenedPack opened = OpenPack(path);
@@ -45,7 +27,7 @@ PackWritten RewritePack(const std::string& path, PackInput pack,
                         const std::array<std::byte, HEADER_BYTES>& header,
                         const std::vector<OutputEntry>& entries) {
   const std::int64_t dropped = *pack.fileSize - DataStart(pack.header, pack.header.entryCount);
-  PackWritten written = WritePack(FinalTarget(path), header, entries, std::move(pack));
+  PackWritten written = WritePack(path, header, entries, std::move(pack));
   if (written.whole && dropped > 0) {
     written.complaints.push_back({path, "the " + std::to_string(dropped) +
                                             (dropped == 1 ? " byte" : " bytes") +

@@ -1,7 +1,10 @@
 ; The installer for Windows: unzrp for the user who runs it, with no administrator asked for,
 ; in %LOCALAPPDATA%\Programs\unzrp, with a shortcut "unzrp" in the Start menu and an entry in
 ; Apps & features; and its uninstaller, which takes away every file, folder, shortcut and
-; registry key the installer made, and nothing else.
+; registry key the installer made, and nothing else. It never writes over a file it did not
+; install: a folder chosen that already holds something, not an earlier unzrp, gets the
+; programs in a folder unzrp of their own inside it, and when that one holds something too the
+; installer stops and says so.
 ;
 ; CPack makes it from the files of the zip (cmake/nsis_installer.cmake), defining
 ;   VERSION, PUBLISHER, COPYRIGHT   from CMakeLists.txt and LICENSE
@@ -33,6 +36,7 @@ InstallDirRegKey HKCU "${KEY}" "InstallLocation"
 !endif
 
 !define MUI_FINISHPAGE_RUN "$INSTDIR\unzrp.exe"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveFolderPage
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -48,7 +52,94 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "unzrp ${VERSION} instal
 VIAddVersionKey /LANG=${LANG_ENGLISH} "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${COPYRIGHT}"
 
+; $R0: "1" when the folder $R0 names holds nothing (or is not there), "" otherwise.
+Function IsEmptyFolder
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $1 "$R0"
+  StrCpy $R0 "1"
+  ${If} ${FileExists} "$1"
+  ${AndIfNot} ${FileExists} "$1\*.*"
+    StrCpy $R0 ""  ; a file, not a folder
+  ${Else}
+    ClearErrors
+    FindFirst $2 $0 "$1\*"
+    ${Unless} ${Errors}
+      ${DoWhile} $0 != ""
+        ${If} $0 != "."
+        ${AndIf} $0 != ".."
+          StrCpy $R0 ""
+          ${ExitDo}
+        ${EndIf}
+        FindNext $2 $0
+      ${Loop}
+      FindClose $2
+    ${EndUnless}
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Puts $INSTDIR where nothing of the user's can be written over: the folder itself when it is
+; empty or holds the unzrp installed before, else its folder unzrp, on the same terms. $R0:
+; "1" when such a folder is found, "" (with $INSTDIR as it was) when not.
+Function ChooseOwnFolder
+  Push $0
+  Push $1
+  ReadRegStr $1 HKCU "${KEY}" "InstallLocation"
+  StrCpy $0 "$INSTDIR"
+  ${Do}
+    StrCpy $R0 "$0"
+    Call IsEmptyFolder
+    ${If} $R0 == ""
+    ${AndIf} $1 != ""
+    ${AndIf} $0 == $1
+      StrCpy $R0 "1"
+    ${EndIf}
+    ${If} $R0 == "1"
+      StrCpy $INSTDIR "$0"
+      ${ExitDo}
+    ${EndIf}
+    ${GetFileName} "$0" $R0
+    ${If} $R0 == "unzrp"
+      StrCpy $R0 ""
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $0 "$0\unzrp"
+  ${Loop}
+  Pop $1
+  Pop $0
+FunctionEnd
+
+!define REFUSED "holds files that are not unzrp's, and so does a folder unzrp in it. Choose an empty folder, or the one unzrp is installed in."
+
+Function LeaveFolderPage
+  Call ChooseOwnFolder
+  ${If} $R0 == ""
+    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR ${REFUSED}"
+    Abort
+  ${EndIf}
+FunctionEnd
+
+!macro CountSize file
+  FileOpen $3 "${file}" r
+  FileSeek $3 0 END $4
+  FileClose $3
+  IntOp $R2 $R2 + $4
+!macroend
+
 Section
+  ; Run silently (/S /D=FOLDER), the installer has shown no folder page: the folder is chosen
+  ; here as that page chooses it.
+  Call ChooseOwnFolder
+  ${If} $R0 == ""
+    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR ${REFUSED}" /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+
   ; The folders on the way to the install folder that are not there yet are made here. The
   ; first of them is noted in the uninstall key, so that the uninstaller can take them away
   ; again, each once it is empty.
@@ -63,8 +154,12 @@ Section
     ${GetParent} "$R1" $R1
   ${Loop}
 
+  ; The size shown in Apps & features is the sum of the files installed, counted in $R2 as each
+  ; is written, whatever else is on the disk.
+  StrCpy $R2 0
   !include "${INSTALL_FILES}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  !insertmacro CountSize "$INSTDIR\uninstall.exe"
   SetOutPath "$INSTDIR"
   CreateShortCut "$SMPROGRAMS\unzrp.lnk" "$INSTDIR\unzrp.exe" "" "$INSTDIR\unzrp.exe" 0 \
     SW_SHOWNORMAL "" "Unpacks a pack file into a folder"
@@ -78,8 +173,9 @@ Section
   WriteRegStr HKCU "${KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${KEY}" "NoRepair" 1
-  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-  WriteRegDWORD HKCU "${KEY}" "EstimatedSize" $0  ; in KiB
+  IntOp $R2 $R2 + 1023
+  IntOp $R2 $R2 / 1024
+  WriteRegDWORD HKCU "${KEY}" "EstimatedSize" $R2  ; in KiB
   ${If} $R0 != ""
     WriteRegStr HKCU "${KEY}" "MadeFolder" "$R0"
   ${EndIf}

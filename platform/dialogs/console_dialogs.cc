@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "pack/shown_text.h"
+
 namespace unzrp {
 namespace fs = std::filesystem;
 
@@ -56,12 +58,13 @@ std::string ConsoleDialogs::Ask(const std::string& title, Want want) {
 
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
+    // A rejected answer is shown back as typed, but never raw: it could hold any byte.
     if (!fs::exists(status)) {
-      Say("No such file or folder: " + line + "\n");
+      Say("No such file or folder: " + ShownText(line) + "\n");
     } else if (want == Want::FILE && fs::is_directory(status)) {
-      Say("That is a folder; a file is wanted: " + line + "\n");
+      Say("That is a folder; a file is wanted: " + ShownText(line) + "\n");
     } else if (want == Want::FOLDER && !fs::is_directory(status)) {
-      Say("That is not a folder: " + line + "\n");
+      Say("That is not a folder: " + ShownText(line) + "\n");
     } else {
       return path.string();
     }

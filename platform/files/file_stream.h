@@ -31,8 +31,9 @@ struct FileId {
 class InputFile : public InputStream {
  public:
   virtual FileId Id() const = 0;
-  // On Windows, the zone the file came from (platform/files/zone_mark_windows.h), read when it
-  // was opened; empty when it has none, and on other systems.
+  // On Windows, the mark of the zone the file came from, for what is written from it
+  // (platform/files/zone_mark_windows.h): its stream read when it was opened, else the zone of
+  // its path; empty when it has none, and on other systems.
   virtual std::string ZoneMark() const { return {}; }
 };
 

@@ -24,11 +24,24 @@ constexpr DWORD SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 class WindowsInputFile final : public InputFile {
  public:
-  WindowsInputFile(Handle file, FileId id, std::string zoneMark)
-      : file_(std::move(file)), id_(id), zoneMark_(std::move(zoneMark)) {}
+  WindowsInputFile(Handle file, FileId id, std::wstring longPath)
+      : file_(std::move(file)),
+        id_(id),
+        longPath_(std::move(longPath)),
+        zoneMark_(FindZoneMark(longPath_)) {}
+  // Standard input, which has no path to tell its zone by: what is written from it is marked
+  // with none.
+  WindowsInputFile(Handle file, FileId id) : file_(std::move(file)), id_(id) {}
 
   FileId Id() const override { return id_; }
-  std::string ZoneMark() const override { return zoneMark_; }
+  // The zone of the pack's path is asked for only here, when something is to be marked: the
+  // system's zones are a library of their own, slow to load.
+  std::string ZoneMark() const override {
+    if (longPath_.empty()) return {};
+    return ZoneMarkToGive(zoneMark_, zoneMark_.found == FoundZoneMark::Found::NONE
+                                         ? ZoneOfPath(longPath_)
+                                         : std::nullopt);
+  }
 
   std::size_t ReadSome(std::byte* buffer, std::size_t capacity) override {
     if (next_ == end_ && !Refill()) return 0;
@@ -53,7 +66,8 @@ class WindowsInputFile final : public InputFile {
 
   Handle file_;
   FileId id_;
-  std::string zoneMark_;
+  std::wstring longPath_;
+  FoundZoneMark zoneMark_;  // the stream, read when the pack was opened
   std::array<std::byte, IO_BUFFER_BYTES> buffer_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
@@ -73,7 +87,7 @@ OpenedInput OpenForReading(const std::string& path) {
     return {nullptr, SystemReason(ERROR_BAD_FILE_TYPE)};
   const std::optional<FileId> id = IdOf(file.get());
   if (!id) return {nullptr, SystemReason(::GetLastError())};
-  return {std::make_unique<WindowsInputFile>(std::move(file), *id, ReadZoneMark(longPath)), {}};
+  return {std::make_unique<WindowsInputFile>(std::move(file), *id, longPath), {}};
 }
 
 OpenedInput OpenStandardInput() {
@@ -90,8 +104,7 @@ OpenedInput OpenStandardInput() {
   Handle file = OwnHandle(copy);
   const std::optional<FileId> id =
       ::GetFileType(file.get()) == FILE_TYPE_DISK ? IdOf(file.get()) : std::nullopt;
-  return {std::make_unique<WindowsInputFile>(std::move(file), id.value_or(FileId{}), std::string()),
-          {}};
+  return {std::make_unique<WindowsInputFile>(std::move(file), id.value_or(FileId{})), {}};
 }
 
 }  // namespace unzrp

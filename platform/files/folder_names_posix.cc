@@ -16,6 +16,10 @@ Listing ListFolderNames(const std::string& path) {
   return {std::move(names), {}};
 }
 
+Expansion ExpandWildcards(const std::string& /*base*/, const std::string& path) {
+  return {std::vector<std::string>{path}, {}};
+}
+
 std::string ReopeningRefusal(std::string_view /*name*/) { return {}; }
 
 }  // namespace unzrp

@@ -9,6 +9,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -84,12 +85,52 @@ std::wstring ResolvedName(HANDLE handle) {
   return {};
 }
 
-// The folder itself or anything beneath it. Names on Windows are compared ignoring case.
-bool ResolvesWithin(HANDLE handle, const std::wstring& folder) {
+bool SameName(std::wstring_view a, std::wstring_view b) {
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The folder itself or anything beneath it, by the folder's identity, never by a name compared
+// ignoring case: where names differ only in case (a case-sensitive folder, a share), a link may
+// lead to a sibling spelled like the folder in another case. A resolved name that begins with
+// the folder's, exactly, is beneath it: the folder is held open, so neither it nor a folder above
+// it can be renamed meanwhile. One that begins with it in another case is beneath it only when
+// the folder at that place is the held one, as on a file system that ignores case.
+bool ResolvesWithin(HANDLE handle, const std::wstring& folder, const FileId& folderId) {
   const std::wstring name = ResolvedName(handle);
-  return !name.empty() && name.size() >= folder.size() &&
-         ::CompareStringOrdinal(name.data(), static_cast<int>(folder.size()), folder.data(),
-                                static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+  if (name.empty() || name.size() < folder.size()) return false;
+  if (name.starts_with(folder)) return true;
+  if (!SameName(std::wstring_view(name).substr(0, folder.size()), folder)) return false;
+  // Without its "\" at the end, as a folder is opened. (A volume's root, which needs it, is never
+  // spelled in another case: its name is the system's, not a path's.)
+  const std::wstring_view place = std::wstring_view(name).substr(0, folder.size() - 1);
+  const RelativeOpen there = OpenRelative(nullptr, place, 0, FOLDER_SHARING | FILE_SHARE_DELETE,
+                                          Disposition::OPEN, Kind::FOLDER, false);
+  const std::optional<FileId> id = there.handle ? IdOf(there.handle.get()) : std::nullopt;
+  return id && *id == folderId;
+}
+
+// Whether a reparse point is a link, a symbolic link or a junction, which leads to another
+// place; any other kind (an app execution alias, a link of the Linux subsystem, a cloud file)
+// is what the system makes of it when it is opened.
+bool IsLink(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) != 0 &&
+         (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+// The long name of the file at `path` (the \\?\ form) when its last component `name` is not that
+// name but the file's 8.3 short name (LONGFI~1.TXT for longfilename.txt); empty otherwise. The
+// folder's listing tells, by the folder's path: the file is still written, if at all, through
+// its handle.
+std::wstring LongNameBehindShortName(const std::wstring& path, std::wstring_view name) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileExW(path.c_str(), FindExInfoStandard, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  ::FindClose(search);
+  if (SameName(found.cFileName, name) || !SameName(found.cAlternateFileName, name)) return {};
+  return found.cFileName;
 }
 
 // Deletes a file this program has just created, through its handle, which may delete it.
@@ -104,13 +145,16 @@ bool IsMissing(DWORD error) {
 
 class WindowsOutputFolder final : public OutputFolder {
  public:
-  WindowsOutputFolder(std::wstring path, Handle folder, std::wstring resolvedName)
-      : path_(std::move(path)), folder_(std::move(folder)), resolved_(std::move(resolvedName)) {}
+  WindowsOutputFolder(std::wstring path, Handle folder, std::wstring resolvedName, FileId id)
+      : path_(std::move(path)),
+        folder_(std::move(folder)),
+        resolved_(std::move(resolvedName)),
+        id_(id) {}
 
   OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) override {
     Reached reached = Reach(path, rules.makeFolders);
     if (reached.refused.refusal != WriteRefusal::NONE) return std::move(reached.refused);
-    return OpenFile(reached.parent, reached.name, rules);
+    return OpenFile(reached.parent, reached.full, reached.start, rules);
   }
 
   ExaminedFile Examine(std::string_view path, const WriteRules& rules) override {
@@ -119,33 +163,43 @@ class WindowsOutputFolder final : public OutputFolder {
     if (reached.refused.refusal != WriteRefusal::NONE) {
       return {false, false, reached.refused.reason, reached.refused.refusal};
     }
-    RelativeOpen file = OpenRelative(reached.parent, reached.name, FILE_READ_ATTRIBUTES,
-                                     FILE_SHARING, Disposition::OPEN, Kind::EITHER, false);
+    const std::wstring_view name = std::wstring_view(reached.full).substr(reached.start);
+    RelativeOpen file = OpenRelative(reached.parent, name, FILE_READ_ATTRIBUTES, FILE_SHARING,
+                                     Disposition::OPEN, Kind::EITHER, false);
     if (!file.handle) {
       if (IsMissing(file.error)) return {};
       return {false, false, SystemReason(file.error), WriteRefusal::SYSTEM};
     }
     if (rules.keepExisting) return Examined(Refused(WriteRefusal::KEPT_EXISTING), false);
+    bool followed = false;
     if (IsReparsePoint(file.handle.get())) {
-      file = OpenRelative(reached.parent, reached.name, FILE_READ_ATTRIBUTES, FILE_SHARING,
+      const bool link = IsLink(file.handle.get());
+      file = OpenRelative(reached.parent, name, FILE_READ_ATTRIBUTES, FILE_SHARING,
                           Disposition::OPEN, Kind::EITHER, true);
-      if (!file.handle) return Examined(Refused(WriteRefusal::LEADS_OUT), false);
+      if (!file.handle) {
+        return Examined(Refused(link ? WriteRefusal::LEADS_OUT : WriteRefusal::NOT_REGULAR), false);
+      }
+      followed = link;
     }
     // A folder cannot be opened as a file: the run is told that access is denied.
     if (IsFolder(file.handle.get())) {
       return Examined(Unopened(SystemReason(ERROR_ACCESS_DENIED), false), false);
     }
-    return Examined(Judge(file.handle.get(), rules),
+    const std::wstring longName =
+        followed ? std::wstring() : LongNameBehindShortName(reached.full, name);
+    return Examined(Judge(file.handle.get(), rules, longName),
                     ::GetFileType(file.handle.get()) == FILE_TYPE_DISK);
   }
 
  private:
   // The folder that holds the last component of a path, reached folder by folder and held, with
-  // that component's name; or why it cannot be reached.
+  // the \\?\ form of the path and where that component's name starts in it; or why it cannot be
+  // reached.
   struct Reached {
     std::vector<Handle> held;
     HANDLE parent = nullptr;
-    std::wstring name;
+    std::wstring full;
+    std::size_t start = 0;
     OpenedFile refused;
   };
 
@@ -173,7 +227,8 @@ class WindowsOutputFolder final : public OutputFolder {
       return reached;
     }
     // The components as Windows reads them: the long form of the path, beneath the folder's.
-    const std::wstring full = LongPathForm(path_, relative);
+    reached.full = LongPathForm(path_, relative);
+    const std::wstring& full = reached.full;
     std::wstring base = LongPathForm(path_);
     if (base.back() != L'\\') base.push_back(L'\\');
     if (full.size() <= base.size() || !full.starts_with(base)) {
@@ -198,7 +253,7 @@ class WindowsOutputFolder final : public OutputFolder {
       reached.held.push_back(std::move(entered));
       start = slash + 1;
     }
-    reached.name = full.substr(start);
+    reached.start = start;
     return reached;
   }
 
@@ -216,17 +271,24 @@ class WindowsOutputFolder final : public OutputFolder {
     // beneath the chosen folder. Where the system follows links made outside it before telling
     // (Wine), the name the handle resolved to tells: every folder held lies beneath.
     if (IsReparsePoint(folder.handle.get())) {
+      const bool link = IsLink(folder.handle.get());
       folder = OpenRelative(parent, name, FILE_TRAVERSE, FOLDER_SHARING, Disposition::OPEN,
                             Kind::FOLDER, true);
-      if (!folder.handle) return Refused(WriteRefusal::LEADS_OUT);
+      if (!folder.handle)
+        return Refused(link ? WriteRefusal::LEADS_OUT : WriteRefusal::NOT_REGULAR);
     }
-    if (!ResolvesWithin(folder.handle.get(), resolved_)) return Refused(WriteRefusal::LEADS_OUT);
+    if (!ResolvesWithin(folder.handle.get(), resolved_, id_)) {
+      return Refused(WriteRefusal::LEADS_OUT);
+    }
     entered = std::move(folder.handle);
     return {};
   }
 
-  // The file `name` in the held folder `parent`, examined before it is cut.
-  OpenedFile OpenFile(HANDLE parent, std::wstring_view name, const WriteRules& rules) const {
+  // The file `full` (the \\?\ form of its path; its name from `start` on) in the held folder
+  // `parent`, examined before it is cut.
+  OpenedFile OpenFile(HANDLE parent, const std::wstring& full, std::size_t start,
+                      const WriteRules& rules) const {
+    const std::wstring_view name = std::wstring_view(full).substr(start);
     // What is there is opened as it is, a link itself; only a name that holds nothing is made,
     // and then as a file of its own, never through a link (one to nothing included). Another
     // program that makes the name in between is the one case of a second look. A file that is
@@ -238,7 +300,7 @@ class WindowsOutputFolder final : public OutputFolder {
         return Refused(WriteRefusal::KEPT_EXISTING);
       }
       if (!made.handle) return NotOpened(parent, name, made.error);
-      return Examine(std::move(made), rules);
+      return Examine(std::move(made), rules, std::wstring());
     }
     RelativeOpen file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN,
                                      Kind::FILE, false);
@@ -252,16 +314,23 @@ class WindowsOutputFolder final : public OutputFolder {
         if (!file.handle && IsMissing(file.error)) return Refused(WriteRefusal::LEADS_OUT);
       }
     }
+    bool followed = false;
     if (file.handle && !file.created && IsReparsePoint(file.handle.get())) {
       // A link in the last place may lead anywhere: to a file that exists beneath the folder.
+      const bool link = IsLink(file.handle.get());
       file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN, Kind::FILE,
                           true);
       if (!file.handle && (IsMissing(file.error) || file.error == ERROR_CANT_ACCESS_FILE)) {
-        return Refused(WriteRefusal::LEADS_OUT);
+        return Refused(link ? WriteRefusal::LEADS_OUT : WriteRefusal::NOT_REGULAR);
       }
+      followed = link;
     }
     if (!file.handle) return NotOpened(parent, name, file.error);
-    return Examine(std::move(file), rules);
+    // A name that is another file's 8.3 short name would write over that file, under a name the
+    // pack does not hold; a link's own name is not its target's.
+    const std::wstring longName =
+        file.created || followed ? std::wstring() : LongNameBehindShortName(full, name);
+    return Examine(std::move(file), rules, longName);
   }
 
   // Why a file could not be opened: a read-only file cannot be opened for writing.
@@ -282,9 +351,10 @@ class WindowsOutputFolder final : public OutputFolder {
 
   // The file is cut only once it is known, through the handle that is then written, to be a disk
   // file of one name beneath the folder and not the pack; what the handle is on cannot change.
-  OpenedFile Examine(RelativeOpen opened, const WriteRules& rules) const {
+  OpenedFile Examine(RelativeOpen opened, const WriteRules& rules,
+                     const std::wstring& longName) const {
     Handle file = std::move(opened.handle);
-    OpenedFile judged = Judge(file.get(), rules);
+    OpenedFile judged = Judge(file.get(), rules, longName);
     if (judged.refusal == WriteRefusal::NONE && ::SetEndOfFile(file.get()) == 0) {
       judged = Unopened(SystemReason(::GetLastError()), false);
     }
@@ -298,17 +368,18 @@ class WindowsOutputFolder final : public OutputFolder {
   }
 
   // Whether the open file may be cut and written: a disk file of one name beneath the folder, not
-  // the pack, and not read-only.
-  OpenedFile Judge(HANDLE file, const WriteRules& rules) const {
+  // the pack, not read-only, and not another file's short name (`longName`, that file's name).
+  OpenedFile Judge(HANDLE file, const WriteRules& rules, const std::wstring& longName) const {
     if (::GetFileType(file) != FILE_TYPE_DISK) {
       ExistingFile other;
       other.regular = false;
       return Refused(JudgeExisting(other, rules.keep));
     }
-    if (!ResolvesWithin(file, resolved_)) return Refused(WriteRefusal::LEADS_OUT);
+    if (!ResolvesWithin(file, resolved_, id_)) return Refused(WriteRefusal::LEADS_OUT);
     ExistingFile existing;
     existing.id = IdOf(file);
     existing.regular = true;
+    existing.shortNameOf = Utf8FromWide(longName);
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(file, &info) == 0) {
       const DWORD error = ::GetLastError();
@@ -324,7 +395,10 @@ class WindowsOutputFolder final : public OutputFolder {
     existing.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
     if (const WriteRefusal refusal = JudgeExisting(existing, rules.keep);
         refusal != WriteRefusal::NONE) {
-      return Refused(refusal);
+      OpenedFile refused = Refused(refusal);
+      // Named, so that the file it would have written over is told by its own name.
+      if (refusal == WriteRefusal::SHORT_NAME) refused.reason += ": " + existing.shortNameOf;
+      return refused;
     }
     return {};
   }
@@ -332,6 +406,7 @@ class WindowsOutputFolder final : public OutputFolder {
   std::wstring path_;      // the chosen folder, in the \\?\ form
   Handle folder_;          // held open, so that it cannot be moved or deleted during the run
   std::wstring resolved_;  // the name it resolves to, with a "\" at the end
+  FileId id_;              // which folder it is
 };
 
 }  // namespace
@@ -344,8 +419,10 @@ OpenedFolder OpenOutputFolder(const std::string& path) {
   if (!IsFolder(folder.get())) return {nullptr, SystemReason(ERROR_DIRECTORY)};
   std::wstring resolvedName = ResolvedName(folder.get());
   if (resolvedName.empty()) return {nullptr, SystemReason(ERROR_CANT_RESOLVE_FILENAME)};
+  const std::optional<FileId> id = IdOf(folder.get());
+  if (!id) return {nullptr, SystemReason(::GetLastError())};
   return {std::make_unique<WindowsOutputFolder>(std::move(longPath), std::move(folder),
-                                                std::move(resolvedName)),
+                                                std::move(resolvedName), *id),
           {}};
 }
 

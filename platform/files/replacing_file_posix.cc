@@ -230,7 +230,7 @@ class PosixReplacingFile final : public ReplacingFile {
         return true;
       }
       for (int attempt = 0; attempt < NAME_ATTEMPTS && temporary_.empty(); ++attempt) {
-        const std::string name = TemporaryName(name_, random_());
+        const std::string name = TemporaryName(name_, static_cast<std::uint32_t>(random_()));
         if (LinkAs(name)) temporary_ = name;
       }
       if (temporary_.empty()) throw WriteFailure(EEXIST);
@@ -247,7 +247,7 @@ class PosixReplacingFile final : public ReplacingFile {
   // Invalid, with errno set, when no name can be had.
   Descriptor OpenNamed(mode_t mode) {
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-      std::string name = TemporaryName(name_, random_());
+      std::string name = TemporaryName(name_, static_cast<std::uint32_t>(random_()));
       Descriptor fd(
           ::openat(folder_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
       if (fd.Valid()) {

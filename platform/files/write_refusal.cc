@@ -18,6 +18,8 @@ std::string_view RefusalWords(WriteRefusal refusal) {
       return "is not a regular file";
     case WriteRefusal::OTHER_NAMES:
       return "has other names; writing it would change them too";
+    case WriteRefusal::SHORT_NAME:
+      return "names another file through its short name";
     case WriteRefusal::READ_ONLY:
       return "is read-only";
     case WriteRefusal::REPLACED:
@@ -39,6 +41,7 @@ WriteRefusal JudgeExisting(const ExistingFile& file, const std::optional<FileId>
   if (keep && (file.id ? *file.id == *keep : file.regular)) return WriteRefusal::IS_THE_PACK;
   if (file.link) return WriteRefusal::THROUGH_LINK;
   if (!file.regular) return WriteRefusal::NOT_REGULAR;
+  if (!file.shortNameOf.empty()) return WriteRefusal::SHORT_NAME;
   if (file.links > 1) return WriteRefusal::OTHER_NAMES;
   // No write permission bit at all: read-only for root too, who could open it for writing.
   if (!file.writable) return WriteRefusal::READ_ONLY;

@@ -26,6 +26,7 @@ enum class WriteRefusal {
   IS_THE_PACK,        // the file is the pack being read, whatever name leads to it
   NOT_REGULAR,        // a FIFO, a socket, a device, a folder
   OTHER_NAMES,        // hard links, which may lead out of the folder
+  SHORT_NAME,         // the path's last name is another file's 8.3 short name (Windows)
   READ_ONLY,          // no write permission at all
   REPLACED,           // another file took the name between the look and the open
   UNOPENABLE_FOLDER,  // the chosen folder itself could not be opened
@@ -38,11 +39,13 @@ std::string_view RefusalWords(WriteRefusal refusal);
 
 // What stands at a path that is to be written, as the platform found it.
 struct ExistingFile {
-  std::optional<FileId> id;  // none when the system would not tell
-  bool link = false;         // a link itself, not followed
-  bool regular = false;      // a regular file (on Windows a disk file)
-  std::uint64_t links = 1;   // its names
-  bool writable = true;      // it has a write permission bit (on Windows: not read-only)
+  std::optional<FileId> id;      // none when the system would not tell
+  bool link = false;             // a link itself, not followed
+  bool regular = false;          // a regular file (on Windows a disk file)
+  std::uint64_t links = 1;       // its names
+  bool writable = true;          // it has a write permission bit (on Windows: not read-only)
+  std::string shortNameOf = {};  // on Windows, the file's long name, when the path's last name is
+                                 // not that but the file's 8.3 short name
 };
 
 // NONE when the file may be cut and written. `keep` is the pack's file: one whose id the system

@@ -87,6 +87,20 @@ TEST_F(ConsoleDialogs, OnATerminalPromptsAndReasonsGoToTheTerminalOnly) {
                               "Open QUARN1.ZRP: Select folder to extract files to...: ");
 }
 
+// A rejected answer is shown back, but a control character in it, typed or pasted, is shown
+// escaped and never reaches the terminal.
+TEST_F(ConsoleDialogs, OnATerminalARejectedAnswerIsShownEscaped) {
+  RunOptions options;
+  options.terminal = true;
+  options.input = "\x1b[2J\x1b]0;title\x07nosuch\n\n";
+  const RunResult run = RunProgram(options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.terminal,
+            "Open QUARN1.ZRP: No such file or folder: \\x1b[2J\\x1b]0;title\\x07nosuch\n"
+            "Open QUARN1.ZRP: ");
+  EXPECT_EQ(FilesIn(out_), Files{});
+}
+
 TEST_F(ConsoleDialogs, OnATerminalEndOfInputEndsThePromptsLine) {
   const std::string endOfInput = "\x04";  // Ctrl-D, the terminal's end of input
   struct Case {

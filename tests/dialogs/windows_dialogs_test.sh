@@ -2,8 +2,8 @@
 # The real unzrp.exe through its real Win32 dialogs, under Wine on an X display, driven with
 # xdotool: each dialog cancelled once, a truncated pack, a pack extracted byte for byte into a
 # folder picked in the folder tree and into a drive's root, a pack of device names and of names
-# through links that lead out, a folder near the limit of a short path, and one past it, and the
-# summary of a run that skipped an entry.
+# through links that lead out, links to a sibling whose name differs only in case, a folder near
+# the limit of a short path, and one past it, and the summary of a run that skipped an entry.
 #
 #   tests/windows_dialogs_test.sh UNZRP_EXE HOST_BUILD SCRATCH
 # UNZRP_EXE is the Windows program; HOST_BUILD a native build holding unzrp,
@@ -173,6 +173,25 @@ rm "$scratch/out-hostile/ESCAPE" "$scratch/out-hostile/UP"
 ExpectSameFiles "hostile pack" "$scratch/expected-hostile" "$scratch/out-hostile"
 [ "$(cat "$scratch/outside/OUT.TXT")" = keep ] || Fail "hostile pack: a file outside was written"
 [ ! -e "$scratch/OUT.TXT" ] || Fail "hostile pack: a file was made beside the folder"
+
+# Linux names are case-sensitive, as NTFS folders with per-folder case sensitivity are: links
+# in out lead into its sibling OUT, which a name compared ignoring case would take for out.
+# The tree cannot be typed into to tell out from OUT: the folder is picked through a link to it.
+echo "windows dialogs: links to a sibling whose name differs only in case"
+mkdir -p "$scratch/cased/out" "$scratch/cased/OUT/SND"
+printf 'keep' >"$scratch/cased/OUT/NOTES.TXT"
+ln -s ../OUT/SND "$scratch/cased/out/SND"
+ln -s ../OUT/NOTES.TXT "$scratch/cased/out/NOTES.TXT"
+ln -s cased/out "$scratch/cased-pick"
+Start
+OpenPack "$pack" "case-only sibling"
+PickInTree "${parts[@]}" cased-p
+Expect "case-only sibling" 0 ""
+[ "$(cat "$scratch/cased/OUT/NOTES.TXT")" = keep ] || Fail "case-only sibling: OUT\\NOTES.TXT was written"
+[ -z "$(ls -A "$scratch/cased/OUT/SND")" ] || Fail "case-only sibling: OUT\\SND holds $(ls -A "$scratch/cased/OUT/SND")"
+for name in README.TXT CAFÉ.TXT; do
+  cmp -s "$scratch/expected/$name" "$scratch/cased/out/$name" || Fail "case-only sibling: $name not written"
+done
 
 # The folder's path is 250 characters, as Windows writes it: every file's passes 260.
 echo "windows dialogs: a folder near the limit of a short path"

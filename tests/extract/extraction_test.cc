@@ -392,7 +392,8 @@ TEST_F(Extraction, WriteThatTakesNoByteFails) {
     EXPECT_EQ(run.status, 255) << limit;
     EXPECT_EQ(run.err, WRITE_ERROR) << limit;
     EXPECT_EQ(FilesIn(out_),
-              (Files{{"SMALL", Content(1000, 1)}, {"LARGE", Content(200000, 2).substr(0, limit)}}))
+              (Files{{"SMALL", Content(1000, 1)},
+                     {"LARGE", Content(200000, 2).substr(0, static_cast<std::size_t>(limit))}}))
         << limit;
     EXPECT_EQ(ReadFile(packPath_), pack.Bytes());
   }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "extract/run_extraction.h"
+#include "extract/extract_entries.h"
 #include "platform/files/output_folder.h"
 #include "tests/long_files_windows.h"
 #include "tests/pack_builder.h"

@@ -286,12 +286,7 @@ std::vector<std::string> Check(const Extractor& extractor, const SweptRun& swept
 
 class ExtractionCallSweep : public ::testing::TestWithParam<Extractor> {
  protected:
-  void SetUp() override {
-    if (const std::string why = StraceUnavailable(); !why.empty()) {
-      if (NeverSkipped()) FAIL() << why << " (the sweeps are never skipped in CI)";
-      GTEST_SKIP() << why;
-    }
-  }
+  void SetUp() override { RequireStrace(); }
 };
 
 TEST_P(ExtractionCallSweep, EachFailingCallEndsTheRunAsItMust) {
@@ -308,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Extractors, ExtractionCallSweep,
                          ::testing::Values(Extractor{"Unzrp", false, false},
                                            Extractor{"ZrpExtract", true, false},
                                            Extractor{"ZrpExtractMakingFolders", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace unzrp::testing

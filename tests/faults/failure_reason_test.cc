@@ -30,12 +30,7 @@ constexpr const char* WORDS = "Disk quota exceeded";
 
 class FailureReason : public ::testing::TestWithParam<FailingCall> {
  protected:
-  void SetUp() override {
-    if (const std::string why = StraceUnavailable(); !why.empty()) {
-      if (NeverSkipped()) FAIL() << why << " (the sweeps are never skipped in CI)";
-      GTEST_SKIP() << why;
-    }
-  }
+  void SetUp() override { RequireStrace(); }
 };
 
 TEST_P(FailureReason, ReachesTheMessage) {
@@ -83,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, FailureReason,
                              FailingCall{"CloseAfterAGoodWrite", "close", "", "made.zrp"},
                              // A folder among the inputs cannot be listed.
                              FailingCall{"FailedListing", "getdents64", "src/SND", "src/SND"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace unzrp::testing

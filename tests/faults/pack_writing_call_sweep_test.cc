@@ -300,12 +300,7 @@ std::vector<std::string> Check(const PackWriting& row, const SweptRun& swept) {
 
 class PackWritingCallSweep : public ::testing::TestWithParam<PackWriting> {
  protected:
-  void SetUp() override {
-    if (const std::string why = StraceUnavailable(); !why.empty()) {
-      if (NeverSkipped()) FAIL() << why << " (the sweeps are never skipped in CI)";
-      GTEST_SKIP() << why;
-    }
-  }
+  void SetUp() override { RequireStrace(); }
 };
 
 TEST_P(PackWritingCallSweep, EachFailingCallLeavesTheOldPackAlone) {
@@ -334,7 +329,7 @@ TEST_P(PackWritingCallSweep, EachFailingCallLeavesTheOldPackAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, PackWritingCallSweep, ::testing::ValuesIn(PackWritings()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace unzrp::testing

@@ -1,5 +1,6 @@
 #include "tests/faults/traced_run.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,6 +196,13 @@ std::string StraceUnavailable() {
     return "strace traces but cannot inject a fault here";
   }
   return {};
+}
+
+void RequireStrace() {
+  if (const std::string why = StraceUnavailable(); !why.empty()) {
+    if (NeverSkipped()) FAIL() << why << " (the sweeps are never skipped in CI)";
+    GTEST_SKIP() << why;
+  }
 }
 
 bool NeverSkipped() {

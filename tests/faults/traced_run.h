@@ -41,6 +41,9 @@ std::string StraceUnavailable();
 // never goes quiet.
 bool NeverSkipped();
 
+// For a test's SetUp: skips the test where strace cannot inject faults, or fails it in CI.
+void RequireStrace();
+
 // Runs options' program (unzrp when it names none) under strace, tracing `traced` and making
 // the injections; the trace is written to `log`.
 TracedRun RunTraced(const RunOptions& options, const std::vector<std::string>& traced,

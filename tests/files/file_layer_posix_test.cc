@@ -32,7 +32,8 @@ TEST(FileLayer, CopyKeepsWholeChunksWhereverTheOutputStands) {
   const std::string data = Content(size, 7);
   const std::string prefix = Content(9478, 8);  // as a pack's header stands before its data
   for (const std::size_t lead : {std::size_t{0}, prefix.size()}) {
-    for (const std::size_t available : {0, 4095, 4096, 69631, 69632, 70000, 149999, 150000}) {
+    for (const std::size_t available :
+         std::initializer_list<std::size_t>{0, 4095, 4096, 69631, 69632, 70000, 149999, 150000}) {
       WriteFile(root / "pack", data.substr(0, available) + "");
       const auto pack = OpenForReading(root / "pack").file;
       const auto folder = OpenOutputFolder(root.Path().string()).folder;

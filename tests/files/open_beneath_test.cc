@@ -86,8 +86,8 @@ TEST_P(OpenBeneath, MakesMissingFoldersBeneathOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, OpenBeneath,
                          ::testing::Values(Resolution::SYSTEM, Resolution::WALK),
-                         [](const auto& info) {
-                           return info.param == Resolution::SYSTEM ? "System" : "Walk";
+                         [](const auto& test) {
+                           return test.param == Resolution::SYSTEM ? "System" : "Walk";
                          });
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(ReplacingFile, StopSignalRemovesTheTemporaryFileFirst) {
 
 TEST(ReplacingFile, EitherKindKeepsTheModeWhateverTheNameLength) {
   for (const TemporaryFile kind : KINDS) {
-    for (const std::size_t length : {1, 200, 201, 255}) {
+    for (const std::size_t length : std::initializer_list<std::size_t>{1, 200, 201, 255}) {
       TempFolder root;
       const std::string name(length, 'T');
       const std::string input = Content(70000, 3);

@@ -21,7 +21,7 @@
 #include <set>
 #include <string>
 
-#include "extract/run_extraction.h"
+#include "extract/extract_entries.h"
 #include "pack/pack_header.h"
 #include "platform/files/file_stream.h"
 #include "platform/files/output_folder.h"

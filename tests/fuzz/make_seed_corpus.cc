@@ -16,7 +16,8 @@ using unzrp::testing::PackBuilder;
 
 PackBuilder Entries(int count, std::size_t bytes) {
   PackBuilder pack;
-  for (int i = 0; i < count; ++i) pack.Add("E" + std::to_string(i), Content(bytes, i));
+  for (int i = 0; i < count; ++i)
+    pack.Add("E" + std::to_string(i), Content(bytes, static_cast<unsigned>(i)));
   return pack;
 }
 

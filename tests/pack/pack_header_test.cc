@@ -103,7 +103,8 @@ TEST(HeaderIsConsistent, ChecksOnlyTheEntriesInUse) {
 // A header describes at most 128 entries; a larger count cannot be a pack, even where the
 // offsets of the slots it would use chain.
 TEST(HeaderIsConsistent, CountAbove128IsNeverConsistent) {
-  for (const std::uint16_t count : {128, 129, 130, 161, 65535}) {
+  for (const std::uint16_t count :
+       std::initializer_list<std::uint16_t>{128, 129, 130, 161, 65535}) {
     PackHeader header;  // all zero: every slot chains
     header.entryCount = count;
     EXPECT_EQ(HeaderIsConsistent(header), count <= 128) << count;

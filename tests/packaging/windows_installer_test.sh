@@ -4,7 +4,8 @@
 # a Start menu shortcut and an entry in Apps & features; the program starts as the shortcut
 # starts it; the uninstaller, run as Apps & features runs it, leaves nothing of what was
 # installed. Then the same into a folder of the user's choosing, where a file of the user's
-# stays, with its folders.
+# stays, with its folders; and into a folder that already holds files of the user's, which the
+# installer never writes over: it installs into a folder unzrp inside it.
 #
 #   tests/packaging/windows_installer_test.sh SETUP_EXE ZIP VERSION SCRATCH
 # SETUP_EXE and ZIP are what cpack made in the cross build; SCRATCH an empty folder.
@@ -76,20 +77,29 @@ top=$unpacked/unzrp-$version-win64
 [ -d "$top" ] || Fail "the zip holds no folder unzrp-$version-win64: $(ls "$unpacked")"
 expected_files=$( (cd "$top" && ls; echo uninstall.exe) | sort)
 
+echo "windows installer: the zip's README.txt is a Windows text file"
+readme=$top/README.txt
+if [ ! -f "$readme" ]; then
+  Fail "the zip holds no README.txt"
+elif [ "$(grep -c $'\r$' "$readme")" != "$(wc -l <"$readme")" ] || [ -n "$(tail -c 1 "$readme" | tr -d '\n')" ]; then
+  Fail "README.txt has lines that do not end in CR LF"
+fi
+
 local_data=$(Wine cmd /c echo %LOCALAPPDATA%)
 menu=$(UnixPath "$(Wine cmd /c echo %APPDATA%)\\Microsoft\\Windows\\Start Menu\\Programs")
 shortcut=$menu/unzrp.lnk
 
 # Installs silently into FOLDER (the installer's own choice when empty) and checks what it
 # made there, in the Start menu and in the registry. MADE is the first folder on the way that
-# was not there before, which the uninstaller is to take away again.
+# was not there before, which the uninstaller is to take away again. GIVEN, when it is not
+# FOLDER, is the folder asked for, which the installer is to turn into FOLDER.
 Install() {
-  local folder=$1 made=$2 status=0
+  local folder=$1 made=$2 given=${3:-$1} status=0
   if [ -z "$folder" ]; then
     Wine "$setup" /S || status=$?
     folder="$local_data\\Programs\\unzrp"
   else
-    Wine "$setup" /S "/D=$folder" || status=$?
+    Wine "$setup" /S "/D=$given" || status=$?
   fi
   [ "$status" = 0 ] || Fail "installer: status $status"
   installed=$(UnixPath "$folder")
@@ -159,6 +169,9 @@ programs=$(UnixPath "$local_data\\Programs")
 echo "windows installer: silent install for the user"
 Install "" "$local_data\\Programs"
 
+echo "windows installer: installed again, into the folder of the first"
+Install "" "$local_data\\Programs"
+
 echo "windows installer: the program started as the Start menu shortcut starts it"
 status=0
 target=$(ShortcutParts "$shortcut" | sed -n 1p)
@@ -184,6 +197,33 @@ printf 'mine\n' >"$installed/NOTES.TXT"
 Uninstall
 [ "$(ls -A "$installed")" = NOTES.TXT ] || Fail "in the chosen folder: $(ls -A "$installed" | paste -s -d ' ')"
 [ ! -e "$shortcut" ] || Fail "left behind: the shortcut"
+
+echo "windows installer: into a folder that holds files of the user's"
+tools=$WINEPREFIX/drive_c/tools
+mkdir "$tools"
+printf 'my own notes\r\n' >"$tools/README.txt"
+printf 'my own license\r\n' >"$tools/LICENSE.txt"
+cp "$tools/README.txt" "$scratch/README.mine"
+cp "$tools/LICENSE.txt" "$scratch/LICENSE.mine"
+Install 'C:\tools\unzrp' 'C:\tools\unzrp' 'C:\tools'
+UserFilesKept() {
+  cmp -s "$tools/README.txt" "$scratch/README.mine" || Fail "$1: the user's README.txt changed"
+  cmp -s "$tools/LICENSE.txt" "$scratch/LICENSE.mine" || Fail "$1: the user's LICENSE.txt changed"
+}
+UserFilesKept "installed"
+Uninstall
+UserFilesKept "uninstalled"
+[ "$(ls -A "$tools")" = "$(printf 'LICENSE.txt\nREADME.txt')" ] || Fail "left in C:\tools: $(ls -A "$tools" | paste -s -d ' ')"
+
+echo "windows installer: refused where the folder unzrp holds the user's files too"
+mkdir "$tools/unzrp"
+printf 'mine\n' >"$tools/unzrp/unzrp.exe"
+status=0
+Wine "$setup" /S '/D=C:\tools' || status=$?
+[ "$status" = 2 ] || Fail "installer into a folder of the user's: status $status"
+[ "$(cat "$tools/unzrp/unzrp.exe")" = mine ] || Fail "the user's unzrp.exe was written over"
+[ -z "$(KeyValues)" ] || Fail "the refused install made its uninstall key"
+[ ! -e "$shortcut" ] || Fail "the refused install made the shortcut"
 
 if [ "$failures" -gt 0 ]; then
   echo "windows installer: $failures failed" >&2

@@ -3,8 +3,10 @@ manifest, the version information, unzrp.exe's icon, and the DLLs they import.
 
   windows_programs_test.py CASE UNZRP_EXE ZRP_EXE VERSION LICENSE OBJDUMP
 
-CASE is Manifest, VersionInformation, Icon or Imports. The resources are read with wrestool
-and icotool (Debian: icoutils), the import table with the cross toolchain's objdump.
+CASE is Manifest, VersionInformation, Icon, Imports, Header or LoadConfiguration. The resources
+are read with wrestool and icotool (Debian: icoutils), the import table with the cross
+toolchain's objdump, the PE header and the load configuration from the file's bytes. A case that
+finds nothing to check exits with 77, which CTest shows as skipped.
 """
 
 import re
@@ -119,7 +121,10 @@ def CheckIcon():
         listed = subprocess.run(["icotool", "-l", icon], check=True, capture_output=True,
                                 text=True).stdout
     sizes = sorted(int(width) for width in re.findall(r"--width=(\d+)", listed))
-    Check(f"unzrp.exe's icon in 16, 32, 48 and 256 pixels, not {sizes}", sizes == [16, 32, 48, 256])
+    # Windows picks 16, 20, 24 and 32 for lists and title bars at 100 to 200 % scaling, 32 to 64
+    # for the desktop; what it has to scale instead is blurred.
+    wanted = [16, 20, 24, 32, 40, 48, 64, 256]
+    Check(f"unzrp.exe's icon in {wanted} pixels, not {sizes}", sizes == wanted)
     Check("unzrp.exe's icon in 32-bit colour", set(re.findall(r"--bit-depth=(\d+)", listed)) == {"32"})
 
 
@@ -149,6 +154,56 @@ def CheckImports(program):
           "SetDefaultDllDirectories" in imports.get("kernel32.dll", set()))
 
 
+def OptionalHeader(program):
+    """The PE optional header's bytes, the file's bytes and where the PE header starts."""
+    with open(PROGRAMS[program], "rb") as exe:
+        data = exe.read()
+    pe, = struct.unpack_from("<I", data, 0x3C)
+    Check(f"{program}: a PE file", data[pe:pe + 4] == b"PE\0\0")
+    size, = struct.unpack_from("<H", data, pe + 20)
+    header = data[pe + 24:pe + 24 + size]
+    Check(f"{program}: a 64-bit program", header[:2] == b"\x0b\x02")
+    return header, data, pe
+
+
+TERMINAL_SERVER_AWARE = 0x8000
+LOAD_CONFIG_TABLE = 10
+LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
+
+
+def CheckHeader(program):
+    header, _, _ = OptionalHeader(program)
+    characteristics, = struct.unpack_from("<H", header, 70)
+    Check(f"{program}: aware of Terminal Services", characteristics & TERMINAL_SERVER_AWARE)
+
+
+def LoadConfiguration(program):
+    """The program's load configuration directory, or None when it has none."""
+    header, data, pe = OptionalHeader(program)
+    rva, size = struct.unpack_from("<II", header, 112 + 8 * LOAD_CONFIG_TABLE)
+    if rva == 0:
+        return None
+    count, = struct.unpack_from("<H", data, pe + 6)
+    sections = pe + 24 + len(header)
+    for n in range(count):
+        _, virtual_size, address, _, raw = struct.unpack_from("<8sIIII", data, sections + 40 * n)
+        if address <= rva < address + virtual_size:
+            return data[raw + rva - address:raw + rva - address + size]
+    Check(f"{program}: the load configuration in no section", False)
+    return None
+
+
+def CheckLoadConfiguration(program):
+    directory = LoadConfiguration(program)
+    if directory is None:
+        return False
+    # DependentLoadFlags: the DLLs that the program's imports import come from System32 alone.
+    Check(f"{program}: a load configuration that holds DependentLoadFlags", len(directory) >= 0x50)
+    flags, = struct.unpack_from("<H", directory, 0x4E)
+    Check(f"{program}: DependentLoadFlags {flags:#x}", flags == LOAD_LIBRARY_SEARCH_SYSTEM32)
+    return True
+
+
 if CASE == "Manifest":
     for program in PROGRAMS:
         CheckManifest(program)
@@ -160,6 +215,13 @@ elif CASE == "Icon":
 elif CASE == "Imports":
     for program in PROGRAMS:
         CheckImports(program)
+elif CASE == "Header":
+    for program in PROGRAMS:
+        CheckHeader(program)
+elif CASE == "LoadConfiguration":
+    if not all([CheckLoadConfiguration(program) for program in PROGRAMS]) and not failures:
+        print("the linker made no load configuration directory", file=sys.stderr)
+        sys.exit(77)
 else:
     sys.exit(f"no case {CASE}")
 for failure in failures:

@@ -55,8 +55,9 @@ std::map<char32_t, Text> ReadDecompositions() {
     if (fields.size() < 6 || fields[5].empty() || fields[5][0] == '<') continue;
     Text parts;
     std::stringstream decomposition(fields[5]);
-    for (std::string part; decomposition >> part;) parts.push_back(std::stoul(part, nullptr, 16));
-    decompositions[std::stoul(fields[0], nullptr, 16)] = parts;
+    for (std::string part; decomposition >> part;)
+      parts.push_back(static_cast<char32_t>(std::stoul(part, nullptr, 16)));
+    decompositions[static_cast<char32_t>(std::stoul(fields[0], nullptr, 16))] = parts;
   }
   return decompositions;
 }

@@ -342,7 +342,7 @@ TEST(ZrpReplacing, InputThatChangesWhileItRunsIsRefused) {
 
 // The temporary file's name is never longer than the system allows, whatever PACK's name.
 TEST(ZrpReplacing, PackNameAsLongAsTheSystemAllows) {
-  for (const std::size_t length : {244, 255}) {
+  for (const std::size_t length : std::initializer_list<std::size_t>{244, 255}) {
     for (const bool earlier : {false, true}) {
       const Scene scene(2, 5000, false);
       const std::string name = std::string(length - 4, 'P') + ".zrp";

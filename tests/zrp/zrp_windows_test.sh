@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real zrp.exe under Wine: a round trip of a folder with a subfolder and an ISO 8859-1 name,
 # whose path holds a character outside the ANSI code page, update and remove of that pack, the
-# Windows-only refusals of extract, and a create ended by TerminateProcess half way. The native
+# Windows-only refusals of extract, a create ended by TerminateProcess half way, wildcards
+# expanded as cmd leaves them to the program, and a pack rewritten through a link. The native
 # zrp and unzrp tell what the right bytes are.
 #
 #   tests/zrp_windows_test.sh ZRP_EXE HOST_BUILD SCRATCH
@@ -240,6 +241,100 @@ Zrp check "$(WindowsPath "$scratch/links.zrp")"
 [ "$status" = 1 ] || Fail "check of 'SP ': status $status"
 grep -q '"SP \\A.TXT" is never written: it ends in a dot or a space, which Windows drops' "$scratch/out" ||
   Fail "check of 'SP ': $(cat "$scratch/out")"
+
+echo "zrp.exe: wildcards, as cmd passes them"
+# cmd expands no pattern: zrp does, in the last component alone, matching long names only.
+wild=$scratch/wild
+mkdir -p "$wild/SUB"
+for name in A.TXT b.txt C.BIN '[1].TXT' SUB/D.TXT; do printf '%s' "$name" >"$wild/$name"; done
+Cmd() {  # in $wild, as a user types it; status in $status
+  status=0
+  (cd "$wild" && timeout 60 env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" \
+    wine cmd /c "$1") >"$scratch/out" 2>"$scratch/err.wine" || status=$?
+  sed '/^wine:/d' "$scratch/err.wine" | tr -d '\r' >"$scratch/err"
+}
+Cmd "$(WindowsPath "$exe") create x.zrp *.TXT SUB\?.TXT"
+Expect "create *.TXT" 0 ""
+"$host/zrp" list "$wild/x.zrp" | awk 'NF == 3 { print $3 }' | paste -s -d ' ' >"$scratch/names"
+[ "$(cat "$scratch/names")" = 'A.TXT [1].TXT b.txt SUB\D.TXT' ] || Fail "create *.TXT: holds $(cat "$scratch/names")"
+Cmd "$(WindowsPath "$exe") create y.zrp [1].TXT"
+Expect "create of a name with [" 0 ""
+[ "$("$host/zrp" list "$wild/y.zrp" | awk 'NF == 3 { print $3 }')" = '[1].TXT' ] ||
+  Fail "create of a name with [: $("$host/zrp" list "$wild/y.zrp")"
+Cmd "$(WindowsPath "$exe") update x.zrp *.BIN *.NONE"
+Expect "update with a pattern that matches nothing" 2 "zrp: *.NONE: matches no file
+"
+Cmd "$(WindowsPath "$exe") update x.zrp *.BIN"
+Expect "update *.BIN" 0 ""
+"$host/zrp" extract -O "$wild/x.zrp" C.BIN | cmp -s - "$wild/C.BIN" || Fail "update *.BIN: no C.BIN"
+
+echo "zrp.exe: a pack rewritten through a link, and its attributes"
+# Made on the Linux side, the link is one Wine follows; the pack it leads to is rewritten, the
+# link stays, and the pack keeps its hidden attribute.
+linked=$scratch/linked
+mkdir -p "$linked/real"
+printf 'a' >"$linked/A.TXT"
+printf 'b' >"$linked/B.TXT"
+"$host/zrp" create -C "$linked" "$linked/real/PACK.zrp" A.TXT
+ln -s real/PACK.zrp "$linked/LINK.zrp"
+env WINEDEBUG=-all wine attrib +h "$(WindowsPath "$linked/real/PACK.zrp")" >/dev/null 2>&1
+Zrp update -C "$(WindowsPath "$linked")" "$(WindowsPath "$linked/LINK.zrp")" B.TXT
+Expect "update through a link" 0 ""
+[ "$(readlink "$linked/LINK.zrp")" = real/PACK.zrp ] || Fail "update through a link: the link is gone"
+"$host/zrp" create -C "$linked" "$scratch/linked-native.zrp" A.TXT B.TXT
+cmp -s "$linked/real/PACK.zrp" "$scratch/linked-native.zrp" || Fail "update through a link: the pack is not updated"
+[ "$(ls -A "$linked/real")" = PACK.zrp ] || Fail "update through a link: $(ls -A "$linked/real" | paste -s -d ' ')"
+env WINEDEBUG=-all wine attrib "$(WindowsPath "$linked/real/PACK.zrp")" 2>/dev/null | tr -d '\r' |
+  grep -q '^A *H ' || Fail "update through a link: the pack lost its hidden attribute"
+
+echo "zrp.exe: links to a sibling whose name differs only in case"
+# Linux names are case-sensitive, as NTFS folders with per-folder case sensitivity and some
+# shares are: out\SND and out\F.TXT lead into OUT, which a name compared ignoring case would
+# take for out. Nothing is written there, with --mkdirs or without.
+cased=$scratch/cased
+mkdir -p "$cased/src/SND" "$cased/OUT/SND"
+printf 'rain' >"$cased/src/SND/RAIN.RAW"
+printf 'new' >"$cased/src/F.TXT"
+printf 'ok' >"$cased/src/OK.TXT"
+"$host/zrp" create -C "$cased/src" "$cased/p.zrp" SND/RAIN.RAW F.TXT OK.TXT
+printf 'keep' >"$cased/OUT/F.TXT"
+for mkdirs in "" --mkdirs; do
+  rm -rf "$cased/out"
+  mkdir "$cased/out"
+  ln -s ../OUT/SND "$cased/out/SND"
+  ln -s ../OUT/F.TXT "$cased/out/F.TXT"
+  out=$(WindowsPath "$cased/out")
+  Zrp extract $mkdirs -C "$out" "$(WindowsPath "$cased/p.zrp")"
+  Expect "case-only sibling $mkdirs" 1 "zrp: $out\\SND\\RAIN.RAW: leads out of the folder
+zrp: $out\\F.TXT: leads out of the folder
+"
+  [ "$(cat "$cased/OUT/F.TXT")" = keep ] || Fail "case-only sibling $mkdirs: OUT\\F.TXT was written"
+  [ -z "$(ls -A "$cased/OUT/SND")" ] || Fail "case-only sibling $mkdirs: OUT\\SND holds $(ls -A "$cased/OUT/SND")"
+  [ "$(cat "$cased/out/OK.TXT" 2>/dev/null)" = ok ] || Fail "case-only sibling $mkdirs: OK.TXT not written"
+done
+
+echo "zrp.exe: an entry named as an existing file's short name"
+# The system reads an 8.3 name as the file's whose short name it is: the entry is skipped, and
+# the message names the file it would have written over.
+short=$scratch/short
+mkdir -p "$short/out" "$short/src"
+printf 'keep' >"$short/out/longfilename.txt"
+alias=$(cd "$short/out" && env WINEDEBUG=-all wine cmd /c 'dir /x' 2>/dev/null | tr -d '\r' |
+  awk '$NF == "longfilename.txt" { print $(NF - 1) }')
+if [ -z "$alias" ] || [ "$alias" = "$(printf '%s' "$alias" | tr -d '~')" ]; then
+  Fail "short names: longfilename.txt has no short name ($alias)"
+else
+  printf 'new' >"$short/src/$alias"
+  printf 'ok' >"$short/src/OK.TXT"
+  "$host/zrp" create -C "$short/src" "$short/p.zrp" "$alias" OK.TXT
+  out=$(WindowsPath "$short/out")
+  Zrp extract -C "$out" "$(WindowsPath "$short/p.zrp")"
+  Expect "short name" 1 "zrp: $out\\$alias: names another file through its short name: longfilename.txt
+"
+  [ "$(cat "$short/out/longfilename.txt")" = keep ] || Fail "short name: longfilename.txt was written over"
+  [ "$(ls -A "$short/out" | paste -s -d ' ')" = "OK.TXT longfilename.txt" ] ||
+    Fail "short name: the folder holds $(ls -A "$short/out" | paste -s -d ' ')"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "zrp.exe: $failures failure(s)" >&2

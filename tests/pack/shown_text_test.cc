@@ -1,4 +1,4 @@
-#include "extract/shown_text.h"
+#include "pack/shown_text.h"
 
 #include <gtest/gtest.h>
 

@@ -265,7 +265,8 @@ Cmd "$(WindowsPath "$exe") update x.zrp *.BIN *.NONE"
 Expect "update with a pattern that matches nothing" 2 "zrp: *.NONE: matches no file
 "
 Cmd "$(WindowsPath "$exe") update x.zrp *.BIN"
-Expect "update *.BIN" 0 ""
+Expect "update *.BIN" 0 "zrp: x.zrp: appended \"C.BIN\": the pack holds no entry of that name
+"
 "$host/zrp" extract -O "$wild/x.zrp" C.BIN | cmp -s - "$wild/C.BIN" || Fail "update *.BIN: no C.BIN"
 
 echo "zrp.exe: a pack rewritten through a link, and its attributes"
@@ -279,7 +280,8 @@ printf 'b' >"$linked/B.TXT"
 ln -s real/PACK.zrp "$linked/LINK.zrp"
 env WINEDEBUG=-all wine attrib +h "$(WindowsPath "$linked/real/PACK.zrp")" >/dev/null 2>&1
 Zrp update -C "$(WindowsPath "$linked")" "$(WindowsPath "$linked/LINK.zrp")" B.TXT
-Expect "update through a link" 0 ""
+Expect "update through a link" 0 "zrp: $(WindowsPath "$linked/LINK.zrp"): appended \"B.TXT\": the pack holds no entry of that name
+"
 [ "$(readlink "$linked/LINK.zrp")" = real/PACK.zrp ] || Fail "update through a link: the link is gone"
 "$host/zrp" create -C "$linked" "$scratch/linked-native.zrp" A.TXT B.TXT
 cmp -s "$linked/real/PACK.zrp" "$scratch/linked-native.zrp" || Fail "update through a link: the pack is not updated"

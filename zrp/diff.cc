@@ -113,11 +113,7 @@ int Diff(const DiffOptions& options) {
     Complain(read.complaint);
     return read.status;
   }
-  bool missing = false;
-  for (const std::string& name : selection.Missing()) {
-    Complain(name, "is not in the pack");
-    missing = true;
-  }
+  const bool missing = ComplainOfMissing(selection.Missing());
   return differences == 0 && !missing ? EXIT_DONE : EXIT_PROBLEMS;
 }
 

@@ -105,11 +105,7 @@ int Extract(const ExtractOptions& options) {
     Complain(read.complaint);
     return read.status;
   }
-  bool missing = false;
-  for (const std::string& name : narration.Missing()) {
-    Complain(name, "is not in the pack");
-    missing = true;
-  }
+  const bool missing = ComplainOfMissing(narration.Missing());
   return narration.SkippedCount() == 0 && !missing ? EXIT_DONE : EXIT_PROBLEMS;
 }
 

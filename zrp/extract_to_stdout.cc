@@ -59,9 +59,7 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
     Complain(read.complaint);
     return read.status;
   }
-  const std::vector<std::string> missing = selection.Missing();
-  for (const std::string& name : missing) Complain(name, "is not in the pack");
-  return missing.empty() ? EXIT_DONE : EXIT_PROBLEMS;
+  return ComplainOfMissing(selection.Missing()) ? EXIT_PROBLEMS : EXIT_DONE;
 }
 
 }  // namespace unzrp::zrp

@@ -81,9 +81,7 @@ int List(const ListOptions& options) {
     }
     Print(heading + (options.json ? Json(header, shown) : Table(header, shown)));
   }
-  const std::vector<std::string> missing = selection.Missing();
-  for (const std::string& name : missing) Complain(name, "is not in the pack");
-  if (!missing.empty()) status = std::max(status, EXIT_PROBLEMS);
+  if (ComplainOfMissing(selection.Missing())) status = std::max(status, EXIT_PROBLEMS);
   return status;
 }
 

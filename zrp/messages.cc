@@ -25,6 +25,11 @@ void Complain(const std::vector<Complaint>& complaints) {
   for (const Complaint& complaint : complaints) Complain(complaint);
 }
 
+bool ComplainOfMissing(const std::vector<std::string>& names) {
+  for (const std::string& name : names) Complain(name, "is not in the pack");
+  return !names.empty();
+}
+
 std::string Quoted(std::string_view name) {
   std::string text = "\"";
   text += ShownText(name);

@@ -24,6 +24,9 @@ void Complain(std::string_view file, std::string_view reason);
 void Complain(const Complaint& complaint);
 void Complain(const std::vector<Complaint>& complaints);  // each, in order
 
+// Each NAME that found no entry, told ("zrp: NAME: is not in the pack"); whether there was one.
+bool ComplainOfMissing(const std::vector<std::string>& names);
+
 // A stored name as a message shows it: in double quotes, as ShownText shows it.
 std::string Quoted(std::string_view name);
 

@@ -27,11 +27,7 @@ int Remove(const RemoveOptions& options) {
       entries.insert(entries.begin(), KeptEntry(header, j));
     }
   }
-  const std::vector<std::string> missing = selection.Missing();
-  if (!missing.empty()) {
-    for (const std::string& name : missing) Complain(name, "is not in the pack");
-    return EXIT_PROBLEMS;
-  }
+  if (ComplainOfMissing(selection.Missing())) return EXIT_PROBLEMS;
   const PackWritten written =
       RewritePack(options.pack, std::move(pack), rewritten.Bytes(), entries);
   Complain(written.complaints);

@@ -156,7 +156,7 @@ TEST_F(ZrpUpdate, ChangesOnlyWhatItWasAskedTo) {
   pack.nameFields[1] = std::string("B\0after the zero", 16);
   for (std::size_t i = 3; i < 128; ++i) pack.sizes[i] = static_cast<std::int32_t>(1000 + i);
   for (std::size_t i = 3; i < 130; ++i) pack.nameFields[i] = "UNUSED " + std::to_string(i);
-  for (std::size_t i = 4; i < 161; ++i) pack.offsets[i] = static_cast<std::int32_t>(-1 - i);
+  for (std::size_t i = 4; i < 161; ++i) pack.offsets[i] = -1 - static_cast<std::int32_t>(i);
   const std::string before = pack.Bytes();
   WriteFile(packPath_, before);
 

@@ -53,11 +53,29 @@ if(UNZRP_SANITIZED AND NOT UNZRP_SANITIZE)
                  "without --no-undefined, the desktop tests are left out)")
 endif()
 
-# Other builds get the hardening of a distribution's own packages: buffer functions checked
-# where the compiler knows the size (_FORTIFY_SOURCE; it needs optimisation), and the table of
-# resolved symbols made read-only before the program runs (-z relro -z now).
-if(NOT UNZRP_SANITIZED AND NOT WIN32 AND NOT MSVC)
+# Other builds get the hardening Debian gives its own packages (dpkg-buildflags with
+# hardening=+all), each flag where the compiler takes it: the stack protector on every function
+# with an array or an address taken (-fstack-protector-strong); buffer functions checked where
+# the compiler knows the size (_FORTIFY_SOURCE; it needs optimisation); a stack that cannot be
+# grown past its guard page in one step (-fstack-clash-protection); indirect jumps and returns
+# marked for the processor's control-flow checks (-fcf-protection, x86); a position-independent
+# program; and the table of resolved symbols made read-only before the program runs (-z relro
+# -z now). A package build (debian/rules) turns UNZRP_HARDENING off: there dpkg-buildflags give
+# the same flags, and alone decide them. Windows programs are left as the toolchain makes them.
+option(UNZRP_HARDENING "Harden the programs as a distribution hardens its own" ON)
+if(UNZRP_HARDENING AND NOT UNZRP_SANITIZED AND NOT WIN32 AND NOT MSVC)
+  include(CheckCXXCompilerFlag)
+  include(CheckPIESupported)
+  foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "UNZRP_HAS${flag}" result)
+    check_cxx_compiler_flag(${flag} ${result})
+    if(${result})
+      add_compile_options(${flag})
+    endif()
+  endforeach()
   add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>
                       $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  check_pie_supported(LANGUAGES CXX)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   add_link_options(LINKER:-z,relro LINKER:-z,now)
 endif()

@@ -49,6 +49,12 @@ endforeach()
 file(WRITE ${work}/install.nsh "${install}")
 file(WRITE ${work}/remove.nsh "${remove}")
 
+# makensis stores each file's time: the zip's own (cmake/package_date.cmake), not the staging's.
+if(DEFINED ENV{SOURCE_DATE_EPOCH} AND CPACK_UNZRP_TOUCH)
+  execute_process(COMMAND ${CPACK_UNZRP_TOUCH} -h -d @$ENV{SOURCE_DATE_EPOCH} . ${entries}
+    WORKING_DIRECTORY ${staged} COMMAND_ERROR_IS_FATAL ANY)
+endif()
+
 set(installer ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-setup.exe)
 set(defines -DVERSION=${CPACK_PACKAGE_VERSION} "-DPUBLISHER=${CPACK_PACKAGE_VENDOR}"
             "-DCOPYRIGHT=${CPACK_UNZRP_COPYRIGHT}" -DINSTALL_FILES=${work}/install.nsh

@@ -1,7 +1,9 @@
 // zrp check: whether unzrp would extract the pack whole, entry by entry, without writing a byte.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "extract/entry_verdict.h"
 #include "pack/shown_text.h"
@@ -31,6 +33,95 @@ std::string Entry(const PackHeader& header, std::size_t j) {
   return "entry " + std::to_string(j) + " " + Quoted(header.names[j]);
 }
 
+// What the pack's own earlier entries leave in a folder that held nothing, for the entries after
+// them: the files they wrote, and, where the missing folders are made, the folders. A file where
+// a later entry needs a folder, or a folder where it goes, makes that entry unwritable, in the
+// words the run is told then.
+class EarlierEntries {
+ public:
+  explicit EarlierEntries(bool makeFolders) : makeFolders_(makeFolders) {}
+
+  // Why the entry is never written after the earlier ones, or empty; it is then one of them.
+  std::string Meet(const EntryVerdict& verdict, std::size_t entry) {
+    for (std::size_t slash = verdict.path.find('/'); slash != std::string::npos;
+         slash = verdict.path.find('/', slash + 1)) {
+      const std::string folder = verdict.path.substr(0, slash);
+      if (const auto file = files_.find(folder); file != files_.end()) {
+        return std::make_error_code(std::errc::not_a_directory).message() + " (entry " +
+               std::to_string(file->second) + " makes " + ShownFolder(folder) + " a file)";
+      }
+    }
+    if (const auto folder = folders_.find(verdict.path); folder != folders_.end()) {
+      return "it is not a regular file (entry " + std::to_string(folder->second) + " makes " +
+             ShownFolder(verdict.path) + " a folder)";
+    }
+    // Without the folders made, only an entry that needs none is written.
+    if (!makeFolders_ && !verdict.folder.empty()) return {};
+    files_.emplace(verdict.path, entry);
+    for (std::size_t slash = verdict.path.find('/'); slash != std::string::npos;
+         slash = verdict.path.find('/', slash + 1)) {
+      folders_.emplace(verdict.path.substr(0, slash), entry);
+    }
+    return {};
+  }
+
+ private:
+  static std::string ShownFolder(std::string path) {
+    std::replace(path.begin(), path.end(), '/',
+                 static_cast<char>(std::filesystem::path::preferred_separator));
+    return ShownText(path);
+  }
+
+  bool makeFolders_;
+  std::map<std::string, std::size_t> files_;
+  std::map<std::string, std::size_t> folders_;
+};
+
+// What the run does with each entry's name in a folder that holds nothing yet, after the entries
+// before it, told as problems and notes.
+class EntryNames {
+ public:
+  // True when it is a problem: the entry is never written.
+  bool Tell(const PackHeader& header, std::size_t j, std::string& report) {
+    const EntryVerdict verdict = JudgeEntry(header.names[j]);
+    if (!verdict.refusal.empty()) {
+      report += Entry(header, j) + " is never written: it " + verdict.refusal + "\n";
+      return true;
+    }
+    if (const std::string earlier = unzrp_.Meet(verdict, j); !earlier.empty()) {
+      report += Entry(header, j) + " is never written: " + earlier + "\n";
+      makingFolders_.Meet(verdict, j);
+      return true;
+    }
+    const std::string withFolders = makingFolders_.Meet(verdict, j);
+    if (!withFolders.empty()) {
+      report += "note: " + Entry(header, j) +
+                " is never written by zrp extract --mkdirs: " + withFolders + "\n";
+    }
+    if (!verdict.folder.empty()) {
+      report += "note: " + Entry(header, j) + " is skipped where " +
+                ShownText(MissingFolderReason(verdict)) +
+                (withFolders.empty() ? " (zrp extract --mkdirs makes it)\n" : "\n");
+    }
+    if (header.sizes[j] < 0) {
+      report += "note: " + Entry(header, j) + " has the size " + std::to_string(header.sizes[j]) +
+                ": it is written as an empty file\n";
+    }
+    const auto [first, isFirst] = firstOfPath_.emplace(verdict.path, j);
+    if (!isFirst) {
+      report += "note: " + Entry(header, j) + " goes to the file of entry " +
+                std::to_string(first->second) + ": the later one is what stays\n";
+    }
+    return false;
+  }
+
+ private:
+  std::map<std::string, std::size_t> firstOfPath_;
+  EarlierEntries unzrp_{false};
+  EarlierEntries makingFolders_{true};
+};
+
+
 int CheckPack(const std::string& path) {
   OpenedPack opened = OpenPack(path);
   if (!opened.pack) {
@@ -49,9 +140,8 @@ int CheckPack(const std::string& path) {
 
   std::string report;
   int problems = 0;
-  std::map<std::string, std::size_t> firstOfPath;
+  EntryNames names;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
-    const std::string& name = header.names[j];
     const std::int64_t start = DataStart(header, j);
     const std::int64_t size = DataSize(header, j);
     if (start + size > packEnd) {
@@ -59,26 +149,7 @@ int CheckPack(const std::string& path) {
       report += Entry(header, j) + " needs " + std::to_string(size) + " bytes from offset " +
                 std::to_string(start) + ", the pack ends at " + std::to_string(packEnd) + "\n";
     }
-    // What the run does with the entry in a folder that holds nothing yet.
-    const EntryVerdict verdict = JudgeEntry(name);
-    if (!verdict.refusal.empty()) {
-      ++problems;
-      report += Entry(header, j) + " is never written: it " + verdict.refusal + "\n";
-      continue;
-    }
-    if (!verdict.folder.empty()) {
-      report += "note: " + Entry(header, j) + " is skipped where " +
-                ShownText(MissingFolderReason(verdict)) + " (zrp extract --mkdirs makes it)\n";
-    }
-    if (header.sizes[j] < 0) {
-      report += "note: " + Entry(header, j) + " has the size " + std::to_string(header.sizes[j]) +
-                ": it is written as an empty file\n";
-    }
-    const auto [first, isFirst] = firstOfPath.emplace(verdict.path, j);
-    if (!isFirst) {
-      report += "note: " + Entry(header, j) + " goes to the file of entry " +
-                std::to_string(first->second) + ": the later one is what stays\n";
-    }
+    if (names.Tell(header, j, report)) ++problems;
   }
   if (packEnd > dataEnd) {
     report += pack->fileSize ? "note: " + std::to_string(packEnd - dataEnd) +
@@ -96,7 +167,7 @@ int CheckPack(const std::string& path) {
               (problems == 1 ? " problem" : " problems") +
               ": unzrp does not write every entry whole\n";
   }
-  Print(report);
+  if (!Print(report)) return EXIT_SYSTEM;
   return problems == 0 ? EXIT_DONE : EXIT_PROBLEMS;
 }
 

@@ -198,8 +198,7 @@ int UsageFailure(const std::string& error, const CLI::App* command) {
 int Help(const CLI::App& app, const std::vector<Command>& commands,
          const std::vector<std::string>& arguments) {
   if (arguments.size() == 2) {
-    WriteText(stdout, app.help());
-    return EXIT_DONE;
+    return Print(app.help()) ? EXIT_DONE : EXIT_SYSTEM;
   }
   const auto command = std::find_if(commands.begin(), commands.end(), [&](const Command& c) {
     return c.app->get_name() == arguments[2];
@@ -211,8 +210,7 @@ int Help(const CLI::App& app, const std::vector<Command>& commands,
   if (arguments.size() > 3) {
     return UsageFailure("unexpected argument " + Quote(arguments[3]), command->app);
   }
-  WriteText(stdout, command->app->help("zrp"));
-  return EXIT_DONE;
+  return Print(command->app->help("zrp")) ? EXIT_DONE : EXIT_SYSTEM;
 }
 
 // CLI11's own words, for the rare error zrp does not word itself.
@@ -244,11 +242,9 @@ std::optional<int> Parse(CLI::App& app, const std::vector<std::string>& argument
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::CallForHelp&) {
     // help() shows the command that was asked for.
-    WriteText(stdout, app.help());
-    return EXIT_DONE;
+    return Print(app.help()) ? EXIT_DONE : EXIT_SYSTEM;
   } catch (const CLI::CallForAllHelp&) {
-    WriteText(stdout, app.help("", CLI::AppFormatMode::All));
-    return EXIT_DONE;
+    return Print(app.help("", CLI::AppFormatMode::All)) ? EXIT_DONE : EXIT_SYSTEM;
   } catch (const CLI::RequiredError&) {
     // A missing argument: told by UsageError, after any mistake a reader would fix first.
   } catch (const CLI::ArgumentMismatch& error) {
@@ -400,8 +396,7 @@ int Run(const std::vector<std::string>& arguments) {
     return UsageFailure(error, parsed);
   }
   if (parsed == nullptr) {
-    WriteText(stdout, std::string("zrp ") + ZRP_VERSION + "\n");
-    return EXIT_DONE;
+    return Print(std::string("zrp ") + ZRP_VERSION + "\n") ? EXIT_DONE : EXIT_SYSTEM;
   }
   const auto command = std::find_if(commands.begin(), commands.end(),
                                     [parsed](const Command& c) { return c.app == parsed; });

@@ -5,27 +5,29 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/files/file_facts.h"
 #include "zrp/commands.h"
 #include "zrp/inputs.h"
 #include "zrp/listed_paths.h"
 #include "zrp/messages.h"
 #include "zrp/name_selection.h"
 #include "zrp/pack_output.h"
+#include "zrp/rewrite.h"
 
 namespace unzrp::zrp {
 
 int Create(const CreateOptions& options) {
-  std::optional<FileId> packId;
+  // A pack on standard output replaces no file, and takes no lock.
   const bool toStandardOutput = options.pack == "-";
-  if (const std::optional<FileFacts> existing =
-          toStandardOutput ? std::nullopt : ExamineFile(options.pack).facts) {
-    if (existing->kind == FileKind::FOLDER) {
-      Complain(options.pack, "is a folder");
-      return EXIT_NO_PACK;
-    }
-    packId = existing->id;
+  const LockedToRewrite lock =
+      toStandardOutput
+          ? LockedToRewrite{}
+          : LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
+  if (!toStandardOutput && !lock.locked) {
+    Complain(lock.complaint);
+    return lock.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
   }
+  std::optional<FileId> packId;
+  if (lock.locked && lock.locked->look == PackLook::LOCKED) packId = lock.locked->id;
   const ListedPaths paths = AllPaths(options.paths, options.filesFrom, options.nullEnded);
   if (!paths.reason.empty()) {
     Complain(paths.source, paths.reason);
@@ -38,9 +40,8 @@ int Create(const CreateOptions& options) {
   std::erase_if(
       inputs, [&options](const Input& input) { return IsExcluded(options.excludes, input.name); });
   if (inputs.size() > SIZE_SLOTS) {
-    Complain(options.pack, "the inputs are " + std::to_string(inputs.size()) +
-                               " files, more than the " + std::to_string(SIZE_SLOTS) +
-                               " a pack holds");
+    Complain(options.pack,
+             "the inputs are more than the " + std::to_string(SIZE_SLOTS) + " files a pack holds");
     return EXIT_NO_PACK;
   }
   std::vector<OutputEntry> entries;

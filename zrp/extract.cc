@@ -28,7 +28,8 @@ class Narration final : public ExtractionListener {
   void Written(std::size_t entry) override {
     if (!options_.verbose) return;
     progress_.Clear();
-    Print(ShownText(PathOf(entry)) + "\n");
+    // Told once; the entries are still written, and the run fails at its end.
+    if (!outputFailed_) outputFailed_ = !Print(ShownText(PathOf(entry)) + "\n");
   }
 
   void Skipped(std::size_t entry, const std::string& reason, WriteRefusal /*kind*/) override {
@@ -53,6 +54,7 @@ class Narration final : public ExtractionListener {
 
   std::size_t Current() const { return current_; }
   std::size_t SkippedCount() const { return skipped_; }
+  bool OutputFailed() const { return outputFailed_; }
   std::vector<std::string> Missing() const { return selection_.Missing(); }
 
  private:
@@ -62,6 +64,7 @@ class Narration final : public ExtractionListener {
   Progress& progress_;
   std::size_t current_ = 0;
   std::size_t skipped_ = 0;
+  bool outputFailed_ = false;
 };
 
 }  // namespace
@@ -105,6 +108,7 @@ int Extract(const ExtractOptions& options) {
     Complain(read.complaint);
     return read.status;
   }
+  if (narration.OutputFailed()) return EXIT_SYSTEM;
   const bool missing = ComplainOfMissing(narration.Missing());
   return narration.SkippedCount() == 0 && !missing ? EXIT_DONE : EXIT_PROBLEMS;
 }

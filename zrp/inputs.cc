@@ -52,6 +52,7 @@ class Gathering {
         pack_(pack) {}
 
   void AddArgument(const std::string& argument) {
+    if (Full()) return;
     if (argument.empty()) {
       Refuse(Quoted(argument), "an empty PATH names no file");
       return;
@@ -103,6 +104,8 @@ class Gathering {
   }
 
   Gathered& Result() { return gathered_; }
+  // One file more than a pack holds is enough to know it cannot be written: the walk stops.
+  bool Full() const { return gathered_.inputs.size() > SIZE_SLOTS; }
 
  private:
   // The components of a relative path that names no "..", no root and no drive, as most do:
@@ -185,6 +188,7 @@ class Gathering {
     std::sort(names->begin(), names->end(),
               [](const ListedName& a, const ListedName& b) { return a.name < b.name; });
     for (const ListedName& listed : *names) {
+      if (Full()) return;
       // Windows reads some names as another file's ("... " as the folder itself, "a." as "a"):
       // refused before the system is asked about them.
       if (const std::string refusal = ComponentRefusal(listed.name); !refusal.empty()) {

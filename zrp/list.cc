@@ -79,7 +79,9 @@ int List(const ListOptions& options) {
       heading += ShownText(path);
       heading += ":\n";
     }
-    Print(heading + (options.json ? Json(header, shown) : Table(header, shown)));
+    if (!Print(heading + (options.json ? Json(header, shown) : Table(header, shown)))) {
+      return EXIT_SYSTEM;
+    }
   }
   if (ComplainOfMissing(selection.Missing())) status = std::max(status, EXIT_PROBLEMS);
   return status;

@@ -9,7 +9,12 @@
 
 namespace unzrp::zrp {
 
-void Print(std::string_view text) { WriteText(stdout, text); }
+bool Print(std::string_view text) {
+  const std::string failure = WriteText(stdout, text);
+  if (failure.empty()) return true;
+  Complain("standard output", failure);
+  return false;
+}
 
 void Complain(std::string_view file, std::string_view reason) {
   std::string line = "zrp: ";

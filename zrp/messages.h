@@ -18,7 +18,9 @@ struct Complaint {
 };
 
 // Writes the text as it is: a caller shows each name in it through ShownText, and --json none.
-void Print(std::string_view text);
+// False, with standard output named and the system's reason told, when it cannot be written:
+// the command then fails, as a write to any file does.
+bool Print(std::string_view text);
 // The whole line is shown through ShownText, which leaves the text it made (Quoted) as it is.
 void Complain(std::string_view file, std::string_view reason);
 void Complain(const Complaint& complaint);

@@ -10,7 +10,13 @@
 namespace unzrp::zrp {
 
 int Remove(const RemoveOptions& options) {
-  OpenedPack opened = OpenPackToRewrite(options.pack);
+  const LockedToRewrite lock =
+      LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
+  if (!lock.locked) {
+    Complain(lock.complaint);
+    return lock.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
+  }
+  OpenedPack opened = OpenPackToRewrite(options.pack, *lock.locked);
   if (!opened.pack) {
     Complain(opened.complaint);
     return StatusOf(opened);

@@ -2,13 +2,39 @@
 
 namespace unzrp::zrp {
 
-OpenedPack OpenPackToRewrite(const std::string& path) {
+LockedToRewrite LockToRewrite(const std::string& path, const std::function<void()>& waiting) {
+  LockedPack locked = LockPackToRewrite(path, waiting);
+  switch (locked.look) {
+    case PackLook::LOCKED:
+      // As extraction leaves such a file, a rewrite leaves such a pack.
+      if (locked.readOnly) return {std::nullopt, {path, "is read-only"}};
+      if (locked.otherNames) {
+        return {std::nullopt, {path, "has other names; writing it would change them too"}};
+      }
+      return {std::move(locked), {}};
+    case PackLook::ABSENT:
+      return {std::move(locked), {}};
+    case PackLook::FOLDER:
+      return {std::nullopt, {path, "is a folder"}};
+    case PackLook::NOT_REGULAR:
+      return {std::nullopt, {path, "is not a regular file"}};
+    case PackLook::FAILED:
+      break;
+  }
+  return {std::nullopt, {path, locked.reason}, true};
+}
+
+Complaint Waiting(const std::string& path) {
+  return {path, "another zrp is rewriting it: waiting until it is done"};
+}
+
+OpenedPack OpenPackToRewrite(const std::string& path, const LockedPack& lock) {
   OpenedPack opened = OpenPack(path);
   const std::optional<PackInput>& pack = opened.pack;
   if (!pack) return opened;
-  if (!pack->fileSize) {
-    return {
-        std::nullopt, {path, "is not a regular file, which a pack must be to be rewritten"}, true};
+  // Only another program than zrp, which takes no lock, renames a file there meanwhile.
+  if (lock.look != PackLook::LOCKED || !pack->fileSize || pack->file->Id() != lock.id) {
+    return {std::nullopt, {path, "was replaced while it was opened"}};
   }
   const PackHeader& header = pack->header;
   for (std::size_t j = 0; j < header.entryCount; ++j) {

@@ -6,18 +6,35 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/files/rewrite_lock.h"
 #include "zrp/pack_input.h"
 #include "zrp/pack_output.h"
 
 namespace unzrp::zrp {
 
-// The pack, opened to be rewritten; none, with the complaint, when it is no pack, not a regular
-// file, or cut short.
-OpenedPack OpenPackToRewrite(const std::string& path);
+struct LockedToRewrite {
+  std::optional<LockedPack> locked;  // LOCKED, or ABSENT (which only create may write anew)
+  Complaint complaint;               // why there is none
+  bool systemFailed = false;         // the system failed; otherwise PACK is refused as it is
+};
+
+// PACK locked for the whole of a rewrite by create, update or remove, or known to be absent;
+// none, with the complaint, when PACK is there and cannot be rewritten: a folder, a FIFO or a
+// device, a read-only pack, one with other names, or a path the system refuses to follow.
+// `waiting` is called once when another rewrite holds the lock, before this one waits for it.
+LockedToRewrite LockToRewrite(const std::string& path, const std::function<void()>& waiting);
+
+// What a rewrite that waits for another says, once.
+Complaint Waiting(const std::string& path);
+
+// The pack `lock` holds, opened to be rewritten; none, with the complaint, when it is absent, no
+// pack, or cut short.
+OpenedPack OpenPackToRewrite(const std::string& path, const LockedPack& lock);
 
 // Entry j of the pack, kept with its name, its size and its data.
 OutputEntry KeptEntry(const PackHeader& header, std::size_t j);

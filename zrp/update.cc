@@ -43,7 +43,13 @@ std::string HintFor(const PackHeader& header, const Input& input, const std::str
 }  // namespace
 
 int Update(const UpdateOptions& options) {
-  OpenedPack opened = OpenPackToRewrite(options.pack);
+  const LockedToRewrite lock =
+      LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
+  if (!lock.locked) {
+    Complain(lock.complaint);
+    return lock.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
+  }
+  OpenedPack opened = OpenPackToRewrite(options.pack, *lock.locked);
   if (!opened.pack) {
     Complain(opened.complaint);
     return StatusOf(opened);
@@ -94,9 +100,12 @@ int Update(const UpdateOptions& options) {
     }
   }
   if (entries.size() > SIZE_SLOTS) {
-    Complain(options.pack, "it would hold " + std::to_string(entries.size()) +
-                               " entries, more than the " + std::to_string(SIZE_SLOTS) +
-                               " a pack holds");
+    const std::string most = std::to_string(SIZE_SLOTS);
+    // The walk stops past SIZE_SLOTS inputs: then only that much is known.
+    Complain(options.pack, inputs.size() > SIZE_SLOTS
+                               ? "it would hold more than the " + most + " entries a pack holds"
+                               : "it would hold " + std::to_string(entries.size()) +
+                                     " entries, more than the " + most + " a pack holds");
     return EXIT_NO_PACK;
   }
   for (std::size_t j = header.entryCount; j < entries.size(); ++j) {

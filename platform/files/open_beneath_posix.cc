@@ -6,7 +6,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 
 namespace unzrp {
 namespace {
+
+constexpr int MOST_LINKS_READ = 40;  // as the system itself follows at most
 
 // The components that name something, or none (errno set) when one of them is "..", or when the
 // last is empty or "." and the path can only name a folder.
@@ -93,6 +97,42 @@ int Beneath::OpenByWalk(const char* path, int flags, mode_t mode) const {
     at = next;
   }
   return ::openat(at, components.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+int Beneath::CreateLinkTarget(std::string_view path, int flags, mode_t mode) const {
+  std::vector<std::string> components;
+  if (!SplitPath(path, components)) return -1;
+  if (resolution_ != Resolution::SYSTEM) {
+    errno = ELOOP;
+    return -1;
+  }
+  std::string at = Join(components, components.size());
+  for (int read = 0; read < MOST_LINKS_READ; ++read) {
+    const Descriptor link(OpenBySystem(at.c_str(), O_PATH | O_NOFOLLOW, 0));
+    if (link.Get() < 0) return -1;
+    std::array<char, PATH_MAX> target{};
+    const ssize_t n = ::readlinkat(link.Get(), "", target.data(), target.size());
+    if (n < 0) {
+      if (errno == EINVAL) errno = EEXIST;  // no link any more: something took its name
+      return -1;
+    }
+    if (static_cast<std::size_t>(n) == target.size()) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    if (target.front() == '/') {
+      errno = EXDEV;  // as the system's resolution beneath a folder refuses an absolute link
+      return -1;
+    }
+    // From the link's own folder, as the system follows it; ".." is the system's to judge.
+    const std::size_t slash = at.rfind('/');
+    at = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) +
+         std::string(target.data(), static_cast<std::size_t>(n));
+    const int fd = OpenBySystem(at.c_str(), flags | O_CREAT | O_EXCL, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = ELOOP;
+  return -1;
 }
 
 int Beneath::MakeParents(std::string_view path) const {

@@ -27,6 +27,14 @@ class Beneath {
   // last component is empty or "." (it names a folder).
   int Open(std::string_view path, int flags, mode_t mode) const;
 
+  // Makes, exclusively (O_CREAT | O_EXCL added to `flags`), the file that the dangling link at
+  // `path` leads to, beneath the folder. The link is read rather than followed, so that whatever
+  // takes its name meanwhile (a FIFO, a device) is never opened; a link to a link is read in
+  // turn. Only where the system resolves paths: the walk follows no link (ELOOP). Returns a
+  // descriptor, or -1 with errno set as Open does, and EEXIST where the link's target is no
+  // longer missing.
+  int CreateLinkTarget(std::string_view path, int flags, mode_t mode) const;
+
   // Creates the missing folders that lead to the last component of `path`, beneath the folder
   // only. Returns 0, or -1 with errno set as Open does.
   int MakeParents(std::string_view path) const;

@@ -6,9 +6,11 @@
 #include <system_error>
 
 #include "platform/files/descriptor_posix.h"
+#include "platform/files/kernel_file_system_posix.h"
 #include "platform/files/open_beneath_posix.h"
 #include "platform/files/output_file_posix.h"
 #include "platform/files/output_folder.h"
+#include "platform/files/reopen_posix.h"
 #include "platform/files/system_reason_posix.h"
 
 namespace unzrp {
@@ -22,20 +24,29 @@ OpenedFile Failure(int error) {
   return Unopened(SystemReason(error), error == ENOENT);
 }
 
-// Whether the file that `st` describes may be written. Only a walk, which follows no link, finds
-// a link here.
-WriteRefusal Judged(const struct stat& st, const WriteRules& rules) {
+// Whether the file that `st` describes, on a kernel file system or not, may be written. Only a
+// walk, which follows no link, finds a link here.
+WriteRefusal Judged(const struct stat& st, bool kernel, const WriteRules& rules) {
   return JudgeExisting(
       {.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
        .link = S_ISLNK(st.st_mode),
        .regular = S_ISREG(st.st_mode),
        .links = static_cast<std::uint64_t>(st.st_nlink),
-       .writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0},
+       .writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0,
+       .kernel = kernel},
       rules.keep);
 }
 
 ExaminedFile Examined(const OpenedFile& failure) {
   return {false, false, failure.reason, failure.refusal};
+}
+
+// The file made: written, unless the file system is the kernel's own that lets a file be made
+// (efivarfs, which acts on its first write). Where the system cannot tell, it is the new file
+// just made, and is written.
+OpenedFile Made(Descriptor made) {
+  if (OnKernelFileSystem(made.Get()).kernel) return Refused(WriteRefusal::KERNEL_FILE);
+  return {std::make_unique<PosixOutputFile>(std::move(made)), {}};
 }
 
 class PosixOutputFolder final : public OutputFolder {
@@ -49,7 +60,7 @@ class PosixOutputFolder final : public OutputFolder {
     // elsewhere). Looking first and creating after would leave that moment open. A new file is
     // nobody else's and not the pack, so there is nothing to examine.
     const int created = beneath_.Open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (created >= 0) return {std::make_unique<PosixOutputFile>(Descriptor(created)), {}};
+    if (created >= 0) return Made(Descriptor(created));
     if (errno != EEXIST) return Failure(errno);
     if (rules.keepExisting) return Refused(WriteRefusal::KEPT_EXISTING);
     return OpenExisting(path, rules);
@@ -59,8 +70,10 @@ class PosixOutputFolder final : public OutputFolder {
     const Descriptor found(beneath_.Open(path, O_PATH, 0));
     struct stat st {};
     if (found.Get() >= 0 && ::fstat(found.Get(), &st) == 0) {
+      const FileSystemAnswer system = OnKernelFileSystem(found.Get());
+      if (system.error != 0) return Examined(Failure(system.error));
       const WriteRefusal refusal =
-          rules.keepExisting ? WriteRefusal::KEPT_EXISTING : Judged(st, rules);
+          rules.keepExisting ? WriteRefusal::KEPT_EXISTING : Judged(st, system.kernel, rules);
       return {true, S_ISREG(st.st_mode), std::string(RefusalWords(refusal)), refusal};
     }
     if (found.Get() >= 0 || errno != ENOENT) return Examined(Failure(errno));
@@ -75,62 +88,68 @@ class PosixOutputFolder final : public OutputFolder {
 
  private:
   // Examined through a descriptor that opens nothing (O_PATH), so that what must not be written
-  // is never opened for writing; then opened by name, without blocking (a FIFO that took its
-  // place meanwhile) or becoming the controlling terminal, and written only if the name still
-  // leads to the file examined. Not O_TRUNC: the file is cut only once it is known.
+  // is never opened for writing; then that very file is opened again through the descriptor
+  // (platform/files/reopen_posix.h), whatever has taken its name meanwhile. Where /proc is not
+  // mounted the name is opened again instead, without blocking (a FIFO that took its place) or
+  // becoming the controlling terminal, and written only if it still leads to the file examined.
+  // Not O_TRUNC: the file is cut only once it is known.
   OpenedFile OpenExisting(std::string_view path, const WriteRules& rules) const {
+    const Descriptor found(beneath_.Open(path, O_PATH, 0));
     struct stat examined {};
-    {
-      const Descriptor found(beneath_.Open(path, O_PATH, 0));
-      if (found.Get() < 0 && errno == ENOENT) return OpenThroughLink(path, rules);
-      if (found.Get() < 0 || ::fstat(found.Get(), &examined) != 0) return Failure(errno);
-    }
-    if (const WriteRefusal refusal = Judged(examined, rules); refusal != WriteRefusal::NONE) {
+    if (!found.Valid() && errno == ENOENT) return OpenThroughLink(path);
+    if (!found.Valid() || ::fstat(found.Get(), &examined) != 0) return Failure(errno);
+    // Judged on the file found, whatever mount the path went through.
+    const FileSystemAnswer system = OnKernelFileSystem(found.Get());
+    if (system.error != 0) return Failure(system.error);
+    if (const WriteRefusal refusal = Judged(examined, system.kernel, rules);
+        refusal != WriteRefusal::NONE) {
       return Refused(refusal);
     }
+    const Reopened reopened = reopener_.Reopen(found, O_WRONLY | O_NOCTTY);
+    if (reopened.fd >= 0) return Prepared(Descriptor(reopened.fd), examined);
+    if (!reopened.noProc) return Failure(reopened.error);
     Descriptor opened(beneath_.Open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0));
     struct stat st {};
-    if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0) return Failure(errno);
+    if (!opened.Valid() || ::fstat(opened.Get(), &st) != 0) return Failure(errno);
     if (st.st_dev != examined.st_dev || st.st_ino != examined.st_ino) {
       return Refused(WriteRefusal::REPLACED);
     }
-    return Prepared(opened, st, rules);
+    return Prepared(std::move(opened), st);
   }
 
   // The name is there but leads to no file: a link that stays inside the folder, to a file that
-  // does not exist yet. Opening it makes that file, as mode "wb" does; O_EXCL never goes through
-  // a link, so the file is made without it, and what the call opened is examined before a byte
-  // is written, in case something else took the link's target meanwhile.
-  OpenedFile OpenThroughLink(std::string_view path, const WriteRules& rules) const {
-    Descriptor opened(beneath_.Open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666));
-    struct stat st {};
-    if (opened.Get() < 0 || ::fstat(opened.Get(), &st) != 0) return Failure(errno);
-    return Prepared(opened, st, rules);
+  // does not exist yet. Mode "wb" makes that file; it is made here exclusively, where the link
+  // leads, without opening the link's name, which something else may have taken meanwhile. The
+  // new file is nobody else's and not the pack.
+  OpenedFile OpenThroughLink(std::string_view path) const {
+    Descriptor made(beneath_.CreateLinkTarget(path, O_WRONLY | O_NOCTTY, 0666));
+    if (!made.Valid()) return errno == EEXIST ? Refused(WriteRefusal::REPLACED) : Failure(errno);
+    return Made(std::move(made));
   }
 
-  // The opened file, which `st` describes, made ready to be written: refused as judged, or
-  // stripped of its privileges, cut to zero length and made blocking again.
-  static OpenedFile Prepared(Descriptor& opened, const struct stat& st, const WriteRules& rules) {
-    if (const WriteRefusal refusal = Judged(st, rules); refusal != WriteRefusal::NONE) {
-      return Refused(refusal);
+  // The opened file, which `st` describes and which was judged writable, made ready to be
+  // written: made blocking again, stripped of its privileges and cut to zero length, in that
+  // order, so that it is cut only once nothing else can fail.
+  static OpenedFile Prepared(Descriptor opened, const struct stat& st) {
+    const int fd = opened.Get();
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 ||
+        ((flags & O_NONBLOCK) != 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+      return Failure(errno);
     }
     // Root keeps these bits when it writes a file: cleared first, a set-user-ID program never
     // runs with the pack's bytes, not even those written before a failure.
     constexpr mode_t PRIVILEGES = S_ISUID | S_ISGID;
-    if ((st.st_mode & PRIVILEGES) != 0 &&
-        ::fchmod(opened.Get(), st.st_mode & 07777 & ~PRIVILEGES) != 0) {
+    if ((st.st_mode & PRIVILEGES) != 0 && ::fchmod(fd, st.st_mode & 07777 & ~PRIVILEGES) != 0) {
       return Failure(errno);
     }
-    const int fd = opened.Get();
-    if ((st.st_size != 0 && ::ftruncate(fd, 0) != 0) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-      return Failure(errno);
-    }
+    if (st.st_size != 0 && ::ftruncate(fd, 0) != 0) return Failure(errno);
     return {std::make_unique<PosixOutputFile>(std::move(opened)), {}};
   }
 
   Descriptor fd_;
   Beneath beneath_;
+  Reopener reopener_;
 };
 
 }  // namespace

@@ -3,12 +3,18 @@
 // the target. Until then the target is left as it was, and nothing else is left in its folder
 // whatever ends the program:
 // - On Linux the temporary file has no name (O_TMPFILE) until it is complete, so that not even
-//   kill -9 leaves it behind; a file system without unnamed files gets a named one, which a
-//   failure, SIGINT, SIGTERM or SIGHUP still remove.
+//   kill -9 leaves it behind while it is written. A new target takes its name at once; over an
+//   earlier target the complete file is first given a temporary name and then renamed, since the
+//   system has no call that does both, and kill -9 between those two calls leaves it, whole,
+//   under that name. A file system without unnamed files gets a named one, which a failure,
+//   SIGINT, SIGTERM or SIGHUP still remove.
 // - On Windows the named temporary file is marked to be deleted when it is closed, by the system
 //   if the process is ended; the mark is cleared just before the rename.
-// A target that is a symbolic link stays one: the file it leads to is replaced. A replaced target
-// keeps its permission bits, and its group where the system allows it.
+// A target that is a symbolic link stays one: the file it leads to is replaced; the path is
+// resolved as the system resolves it, so that a link it would refuse to follow is refused. A
+// replaced target keeps its permission bits and its group where the system allows it; on POSIX
+// systems also its owner when root replaces it, and its access list and extended attributes
+// (platform/files/kept_attributes_posix.h).
 //
 // On POSIX systems SIGINT, SIGTERM and SIGHUP (those not ignored) wait while a ReplacingFile is
 // open: AppendFile and Replace see them and stop, and the signal takes effect, with its usual
@@ -19,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pack/stream.h"
@@ -49,8 +56,10 @@ class ReplacingFile {
 
   // Appends the regular file at `path`, which must still be the one `examined` describes (the
   // same file, the same size), to Output(), telling `copied` of each part as it lands. It is
-  // opened without waiting (a FIFO put in its place does not block). A read failure throws a read
-  // StreamError with the system's reason; a write failure throws as Output() does.
+  // looked at before it is opened, and the file looked at is the one opened: a FIFO put in its
+  // place is never opened (where /proc is not mounted it is opened without waiting, and refused).
+  // A read failure throws a read StreamError with the system's reason; a write failure throws as
+  // Output() does.
   virtual AppendResult AppendFile(const std::string& path, const FileFacts& examined,
                                   const std::function<void(std::int64_t)>& copied) = 0;
 

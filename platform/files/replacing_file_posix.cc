@@ -12,7 +12,9 @@
 
 #include "platform/files/descriptor_posix.h"
 #include "platform/files/file_facts.h"
+#include "platform/files/kept_attributes_posix.h"
 #include "platform/files/output_file_posix.h"
+#include "platform/files/reopen_posix.h"
 #include "platform/files/replacing_file.h"
 #include "platform/files/system_reason_posix.h"
 #include "platform/files/temporary_name.h"
@@ -80,7 +82,8 @@ bool IsExamined(int fd, const FileFacts& examined) {
 }
 
 // The file `path` leads to through symbolic links: a link to a pack stays a link, and the pack it
-// leads to is replaced. None when the links go round.
+// leads to is replaced. None when the links go round. Read link by link: only for a target that
+// is not there yet, which the system cannot name.
 std::optional<std::string> FollowLinks(std::string path) {
   for (int followed = 0; followed < MOST_LINKS_FOLLOWED; ++followed) {
     std::array<char, PATH_MAX> text{};
@@ -95,19 +98,92 @@ std::optional<std::string> FollowLinks(std::string path) {
   return std::nullopt;
 }
 
-// Gives the new file the earlier one's group and permission bits. A group the user is not in and
-// a file system without modes (EPERM, EOPNOTSUPP) are no reason to stop; the earlier group's
-// rights are not handed to another group. The system's reason on any other failure (a disk that
-// fails): the new pack would not have the earlier one's bits.
-std::optional<std::string> KeepGroupAndBits(int fd, const struct stat& earlier) {
-  mode_t bits = earlier.st_mode & 0777U;
-  struct stat now {};
-  if (::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0 &&
-      (::fstat(fd, &now) != 0 || now.st_gid != earlier.st_gid)) {
-    bits &= ~static_cast<mode_t>(0070U);
+// The path of the file `path` leads to, resolved by the system, so that a link the system would
+// refuse to follow (one another user planted in a sticky folder) is refused here too: where it
+// is there, the system's own name for it (its descriptor's entry in /proc); where nothing is
+// there, the links read one by one. The system's reason when it cannot be resolved. The one way
+// PACK's links are followed.
+struct ResolvedTarget {
+  std::optional<std::string> path;
+  std::string reason;
+};
+
+ResolvedTarget ResolveTarget(const std::string& path) {
+  const Descriptor found(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (!found.Valid()) {
+    if (errno != ENOENT) return {std::nullopt, SystemReason(errno)};
+    std::optional<std::string> followed = FollowLinks(path);
+    return followed ? ResolvedTarget{std::move(followed), {}}
+                    : ResolvedTarget{std::nullopt, SystemReason(ELOOP)};
   }
-  if (::fchmod(fd, bits) == 0 || errno == EPERM || errno == EOPNOTSUPP) return std::nullopt;
-  return SystemReason(errno);
+  std::array<char, PATH_MAX> text{};
+  const std::string self = "/proc/self/fd/" + std::to_string(found.Get());
+  const ssize_t n = ::readlink(self.c_str(), text.data(), text.size());
+  struct stat st {};
+  struct stat named {};
+  if (n > 0 && text.front() == '/' && static_cast<std::size_t>(n) < text.size() &&
+      ::fstat(found.Get(), &st) == 0) {
+    std::string resolved(text.data(), static_cast<std::size_t>(n));
+    // The name the system gives is checked: a file with no name any more has none.
+    if (::lstat(resolved.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+        named.st_ino == st.st_ino) {
+      return {std::move(resolved), {}};
+    }
+  }
+  // Without /proc, or a name that moved: the links as they stand.
+  std::optional<std::string> followed = FollowLinks(path);
+  return followed ? ResolvedTarget{std::move(followed), {}}
+                  : ResolvedTarget{std::nullopt, SystemReason(ELOOP)};
+}
+
+// The earlier file, which `earlier` describes, opened in `folder` for reading its attributes:
+// the file examined itself, never a FIFO that took its name; invalid when it cannot be read.
+Descriptor OpenEarlier(int folder, const std::string& name, const struct stat& earlier) {
+  constexpr int FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+  const Descriptor found(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!found.Valid() || ::fstat(found.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_dev != earlier.st_dev || st.st_ino != earlier.st_ino) {
+    return Descriptor();
+  }
+  const Reopened reopened = ReopenExamined(found, FLAGS);
+  if (!reopened.noProc) return Descriptor(reopened.fd);
+  Descriptor named(::openat(folder, name.c_str(), FLAGS | O_NOFOLLOW | O_CLOEXEC));
+  struct stat now {};
+  if (named.Valid() &&
+      (::fstat(named.Get(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
+    return Descriptor();
+  }
+  return named;
+}
+
+// The input at `path`, opened for reading: looked at through a descriptor that opens nothing, and
+// opened again through that descriptor, so that a FIFO put in the file's place is never opened
+// and what is opened is the file looked at. Where /proc is not mounted the name is opened again,
+// without waiting (a FIFO put there is opened at once), and kept only if it is still the file
+// examined, made blocking again. Invalid, with errno set, ESTALE when it is not the file examined.
+Descriptor OpenExamined(const Reopener& reopener, const std::string& path,
+                        const FileFacts& examined) {
+  const Descriptor found(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (!found.Valid()) return Descriptor();
+  if (!IsExamined(found.Get(), examined)) {
+    errno = ESTALE;
+    return Descriptor();
+  }
+  const Reopened reopened = reopener.Reopen(found, O_RDONLY | O_NOCTTY);
+  if (reopened.fd >= 0 || !reopened.noProc) {
+    errno = reopened.error;
+    return Descriptor(reopened.fd);
+  }
+  Descriptor named(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!named.Valid()) return named;
+  if (!IsExamined(named.Get(), examined)) {
+    errno = ESTALE;
+    return Descriptor();
+  }
+  const int flags = ::fcntl(named.Get(), F_GETFL);
+  if (flags == -1 || ::fcntl(named.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Descriptor();
+  return named;
 }
 
 class PosixReplacingFile final : public ReplacingFile {
@@ -116,11 +192,12 @@ class PosixReplacingFile final : public ReplacingFile {
   // named temporary file made here is gone before one takes effect.
   PosixReplacingFile(const std::string& path, TemporaryFile temporary)
       : random_(std::random_device{}()) {
-    const std::optional<std::string> target = FollowLinks(path);
-    if (!target) {
-      failure_ = SystemReason(ELOOP);
+    const ResolvedTarget resolved = ResolveTarget(path);
+    if (!resolved.path) {
+      failure_ = resolved.reason;
       return;
     }
+    const std::optional<std::string>& target = resolved.path;
     const std::size_t slash = target->rfind('/');
     const std::string folder = slash == std::string::npos ? "." : target->substr(0, slash + 1);
     name_ = target->substr(slash + 1);
@@ -159,8 +236,9 @@ class PosixReplacingFile final : public ReplacingFile {
     unnamed_ = temporary_.empty();
     if (replacing) {
       // A named file is removed as the object goes.
-      if (std::optional<std::string> failed = KeepGroupAndBits(fd.Get(), earlier)) {
-        failure_ = std::move(*failed);
+      const Descriptor from = OpenEarlier(folder_.Get(), name_, earlier);
+      if (const int error = KeepOwnerAndAttributes(from, fd.Get(), earlier); error != 0) {
+        failure_ = SystemReason(error);
         return;
       }
     }
@@ -185,11 +263,9 @@ class PosixReplacingFile final : public ReplacingFile {
   AppendResult AppendFile(const std::string& path, const FileFacts& examined,
                           const std::function<void(std::int64_t)>& copied) override {
     if (signals_.Pending()) return {Appended::INTERRUPTED};
-    // O_NONBLOCK: a FIFO put in the file's place is opened at once, and then refused.
-    const Descriptor input(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!input.Valid()) return {Appended::NOT_OPENED, SystemReason(errno)};
-    if (!IsExamined(input.Get(), examined)) return {Appended::CHANGED};
-    if (::fcntl(input.Get(), F_SETFL, ::fcntl(input.Get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+    const Descriptor input = OpenExamined(reopener_, path, examined);
+    if (!input.Valid()) {
+      if (errno == ESTALE) return {Appended::CHANGED};
       return {Appended::NOT_OPENED, SystemReason(errno)};
     }
     for (std::int64_t remaining = examined.size; remaining > 0;) {
@@ -273,6 +349,7 @@ class PosixReplacingFile final : public ReplacingFile {
   }
 
   HeldStopSignals signals_;  // first: held back before the file exists, until it is gone
+  Reopener reopener_;
   std::mt19937 random_;
   Descriptor folder_;
   std::string name_;       // the target's, in folder_

@@ -216,15 +216,33 @@ class WindowsReplacingFile final : public ReplacingFile {
       throw StreamError(StreamFailure::WRITE, SystemReason(::GetLastError()));
     }
     marked_ = false;
-    if (::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
-      throw StreamError(StreamFailure::WRITE, SystemReason(::GetLastError()));
-    }
+    if (!MovedIntoPlace()) throw StreamError(StreamFailure::WRITE, SystemReason(::GetLastError()));
     replaced_ = true;
     output_->Close();
     return true;
   }
 
  private:
+  // Windows renames no file over one that another program holds open, even for a moment (a
+  // second zrp looking at the pack while it waits for the lock, a virus scanner): such a
+  // refusal is asked again for a while before it is a failure.
+  bool MovedIntoPlace() const {
+    constexpr int ATTEMPTS = 200;
+    constexpr DWORD PAUSE_MS = 10;
+    for (int attempt = 1;; ++attempt) {
+      if (::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+        return true;
+      }
+      const DWORD error = ::GetLastError();
+      if (attempt == ATTEMPTS ||
+          (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) {
+        ::SetLastError(error);
+        return false;
+      }
+      ::Sleep(PAUSE_MS);
+    }
+  }
+
   HANDLE file_;  // Output()'s, which owns it
   bool marked_;
   std::unique_ptr<WindowsOutputFile> output_;

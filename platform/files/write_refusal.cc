@@ -24,6 +24,9 @@ std::string_view RefusalWords(WriteRefusal refusal) {
       return "is read-only";
     case WriteRefusal::REPLACED:
       return "was replaced while it was opened";
+    case WriteRefusal::KERNEL_FILE:
+      return "is on one of the kernel's own file systems (procfs, sysfs or the like), never "
+             "written";
     case WriteRefusal::UNOPENABLE_FOLDER:
       return "the folder cannot be opened";
     case WriteRefusal::KEPT_EXISTING:
@@ -41,6 +44,8 @@ WriteRefusal JudgeExisting(const ExistingFile& file, const std::optional<FileId>
   if (keep && (file.id ? *file.id == *keep : file.regular)) return WriteRefusal::IS_THE_PACK;
   if (file.link) return WriteRefusal::THROUGH_LINK;
   if (!file.regular) return WriteRefusal::NOT_REGULAR;
+  // Procfs and sysfs files count as regular files of one name: what they are is told apart.
+  if (file.kernel) return WriteRefusal::KERNEL_FILE;
   if (!file.shortNameOf.empty()) return WriteRefusal::SHORT_NAME;
   if (file.links > 1) return WriteRefusal::OTHER_NAMES;
   // No write permission bit at all: read-only for root too, who could open it for writing.

@@ -29,6 +29,7 @@ enum class WriteRefusal {
   SHORT_NAME,         // the path's last name is another file's 8.3 short name (Windows)
   READ_ONLY,          // no write permission at all
   REPLACED,           // another file took the name between the look and the open
+  KERNEL_FILE,        // on one of the kernel's own file systems (procfs, sysfs and the like)
   UNOPENABLE_FOLDER,  // the chosen folder itself could not be opened
   KEPT_EXISTING,      // something is already there, and nothing there is to be written over
 };
@@ -46,6 +47,8 @@ struct ExistingFile {
   bool writable = true;          // it has a write permission bit (on Windows: not read-only)
   std::string shortNameOf = {};  // on Windows, the file's long name, when the path's last name is
                                  // not that but the file's 8.3 short name
+  bool kernel = false;           // on one of the kernel's own file systems, whose files are
+                                 // settings
 };
 
 // NONE when the file may be cut and written. `keep` is the pack's file: one whose id the system

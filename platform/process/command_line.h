@@ -16,8 +16,9 @@ namespace unzrp {
 std::vector<std::string> StartCommandLine(int argc, char** argv);
 
 // Writes UTF-8 text to standard output or standard error: on a Windows console as Unicode, to
-// a pipe or a file as the UTF-8 bytes. Failures are ignored: there is nowhere to report them.
-void WriteText(std::FILE* stream, std::string_view text);
+// a pipe or a file as the UTF-8 bytes. Returns the system's words for why it could not be
+// written (a full disk), or empty when it was; standard error has nowhere to report them.
+std::string WriteText(std::FILE* stream, std::string_view text);
 
 // True when the stream is a terminal (a console on Windows).
 bool IsTerminal(std::FILE* stream);

@@ -1,5 +1,8 @@
 #include <unistd.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include "platform/process/command_line.h"
 #include "platform/process/startup.h"
 
@@ -10,9 +13,11 @@ std::vector<std::string> StartCommandLine(int argc, char** argv) {
   return {argv, argv + argc};
 }
 
-void WriteText(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+std::string WriteText(std::FILE* stream, std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) {
+    return std::generic_category().message(errno);
+  }
+  return {};
 }
 
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }

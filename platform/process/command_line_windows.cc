@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include "platform/process/command_line.h"
 #include "platform/process/library_search_windows.h"
 #include "platform/text/wide_text_windows.h"
@@ -41,16 +44,21 @@ std::vector<std::string> StartCommandLine(int /*argc*/, char** /*argv*/) {
   return arguments;
 }
 
-void WriteText(std::FILE* stream, std::string_view text) {
+std::string WriteText(std::FILE* stream, std::string_view text) {
   if (const HANDLE console = ConsoleOf(stream)) {
     std::fflush(stream);
     const std::wstring wide = WideFromUtf8(text);
     DWORD written = 0;
-    ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return;
+    if (::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) ==
+        0) {
+      return std::system_category().message(static_cast<int>(::GetLastError()));
+    }
+    return {};
   }
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0) {
+    return std::generic_category().message(errno);
+  }
+  return {};
 }
 
 bool IsTerminal(std::FILE* stream) { return ConsoleOf(stream) != nullptr; }

@@ -5,8 +5,10 @@
 // - a read of the pack: the read error, with the file being written holding whole 4096-byte
 //   chunks of its entry (nothing at all when the header could not be read);
 // - the folder's open: unzrp writes nothing and ends with status 0, zrp names it with status 2;
-// - an entry's open (its file, or a folder on its way, made or opened) or the cut of its old
-//   file: that entry alone is skipped, silently by unzrp, named by zrp with status 1;
+// - an entry's open (its file, or a folder on its way, made or opened), the look at its old file
+//   (what it is, on what file system, its flags) or the cut of it: that entry alone is skipped,
+//   silently by unzrp, named by zrp with status 1, and its old file is whole; the file system of a
+//   file just made is only asked, and it is written when there is no answer;
 // - a write or the close of an entry's file: the write error, the file holding a prefix of its
 //   entry;
 // - the close of the pack, the folder, a folder on an entry's way, or of what only examined an
@@ -83,7 +85,7 @@ bool ClosedAgain(const std::vector<TracedCall>& calls, const std::string& path) 
 }
 
 Expected ExpectedAfter(const TracedCall* failed, const std::vector<TracedCall>& calls,
-                       const fs::path& world) {
+                       const fs::path& world, const std::map<std::string, std::string>& before) {
   if (failed == nullptr) return {};
   const std::string pack = (world / "pack.zrp").string();
   const std::string out = (world / "out").string();
@@ -101,6 +103,8 @@ Expected ExpectedAfter(const TracedCall* failed, const std::vector<TracedCall>& 
       // A folder on the entry's way closed: nothing is lost.
       if (closed && (file != path || ClosedAgain(calls, path))) return {};
       if (closed || failed->name == "write") return {Outcome::WRITE_FAILED, j};
+      // Which file system a file just made is on, unanswered: it is still the new file made.
+      if (failed->name == "fstatfs" && !before.contains("out/" + entries[j].path)) return {};
       return {Outcome::ENTRY_SKIPPED, j};
     }
   }
@@ -196,7 +200,7 @@ std::vector<std::string> CheckMessages(const Extractor& extractor, const Expecte
 }
 
 std::vector<std::string> Check(const Extractor& extractor, const SweptRun& swept) {
-  const Expected expected = ExpectedAfter(swept.failed, swept.run.calls, swept.world);
+  const Expected expected = ExpectedAfter(swept.failed, swept.run.calls, swept.world, swept.before);
   std::vector<std::string> problems =
       CheckMessages(extractor, expected, swept.run.result, swept.world);
 
@@ -294,7 +298,8 @@ TEST_P(ExtractionCallSweep, EachFailingCallEndsTheRunAsItMust) {
   const Extractor& extractor = GetParam();
   sweep.makeWorld = [&extractor](const fs::path& world) { MakeWorld(extractor, world); };
   sweep.options = [&extractor](const fs::path& world) { return Options(extractor, world); };
-  sweep.calls = {"openat", "openat2", "read", "write", "ftruncate", "fchmod", "close", "mkdirat"};
+  sweep.calls = {"openat", "openat2", "read",  "write",      "ftruncate", "fchmod",
+                 "close",  "mkdirat", "fcntl", "newfstatat", "fstatfs"};
   sweep.check = [&extractor](const SweptRun& swept) { return Check(extractor, swept); };
   Sweep(sweep);
 }

@@ -63,13 +63,16 @@ constexpr fs::perms OLD_PACK_BITS =
 
 std::vector<PackWriting> PackWritings() {
   const std::vector<std::string> everyCall = {
-      "openat", "read",       "write",    "splice",   "pipe2",     "fsync",  "fchmod",
-      "fchown", "linkat",     "rename",   "renameat", "renameat2", "unlink", "unlinkat",
-      "close",  "newfstatat", "readlink", "fcntl",    "getdents64"};
+      "openat",     "read",     "write",      "splice",     "pipe2",    "fsync",
+      "fchmod",     "fchown",   "linkat",     "rename",     "renameat", "renameat2",
+      "unlink",     "unlinkat", "close",      "newfstatat", "readlink", "fcntl",
+      "getdents64", "flock",    "flistxattr", "fgetxattr",  "fsetxattr"};
   const std::vector<std::string> create = {"create", "-C", "SRC", "PACK", "."};
-  // zrp's fourth openat is its new pack's, unnamed: refused as a file system without unnamed
-  // files refuses it, it gives way to a named temporary file.
-  const Injection noUnnamedFile = {"openat", "4", "error=EOPNOTSUPP"};
+  // zrp's ninth openat is its new pack's (after the loader's, the earlier pack's three for its
+  // lock, the inputs' folder, the replacing file's /proc, the look that resolves PACK and PACK's
+  // folder), unnamed: refused as a file system without unnamed files refuses it, it gives way to
+  // a named temporary file.
+  const Injection noUnnamedFile = {"openat", "9", "error=EOPNOTSUPP"};
   return {
       {"CreateANewPack", create, false, everyCall, {}, {}},
       {"CreateOverAnOlderPack", create, true, everyCall, {}, {}},
@@ -93,7 +96,7 @@ std::vector<PackWriting> PackWritings() {
        true,
        {"close"},
        {},
-       {{"openat", "4..5", "error=EIO"}},
+       {{"openat", "9..10", "error=EIO"}},
        "error=EIO",
        true},
       // The named temporary file is removed after a failure (here the first input's read): that

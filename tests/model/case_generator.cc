@@ -289,8 +289,18 @@ std::string Name(Random& random, const Vocabulary& words, const std::vector<std:
   std::string name;
   if (r < 4) return {};
   if (r < 10 && !earlier.empty()) return random.Pick(earlier);
-  if (r < 16 && !earlier.empty()) {
+  if (r < 14 && !earlier.empty()) {
     name = Respelled(random, random.Pick(earlier));
+  } else if (r < 16 && !earlier.empty()) {
+    // Beneath an earlier name: a file of the pack's own where a folder is needed.
+    name = random.Pick(earlier) + Separator(random) + Component(random, words);
+  } else if (r < 18 && !earlier.empty()) {
+    // An earlier name's folders (or the name itself): with --mkdirs, a folder of the pack's own
+    // where a file goes.
+    name = random.Pick(earlier);
+    if (const std::size_t last = name.find_last_of("/\\"); last != std::string::npos && last > 0) {
+      name.erase(last);
+    }
   } else if (r < 21) {
     name = random.Pick(FOLDER_NAMES);
   } else if (r < 27) {

@@ -199,10 +199,23 @@ CheckOutcome PredictCheck(const ModelPack& pack) {
     outcome.status = ZRP_FAILED;
     return outcome;
   }
+  // In a folder that holds nothing, only the entries of one component are written: a later entry
+  // whose first folder is one of their files is never written.
+  std::set<std::string> files;
   for (std::size_t j = 0; j < pack.entries.size(); ++j) {
     const PackEntry& entry = pack.entries[j];
     if (entry.start + entry.length > pack.bytes) outcome.cutShort.insert(j);
-    if (!NameRefusal(entry.name).empty()) outcome.neverWritten.insert(j);
+    if (!NameRefusal(entry.name).empty()) {
+      outcome.neverWritten.insert(j);
+      continue;
+    }
+    std::vector<std::string> parts = Split(Slashed(entry.name));
+    std::erase_if(parts, [](const std::string& part) { return part.empty() || part == "."; });
+    if (parts.size() == 1) {
+      files.insert(parts.front());
+    } else if (files.contains(parts.front())) {
+      outcome.neverWritten.insert(j);
+    }
   }
   outcome.status = outcome.cutShort.empty() && outcome.neverWritten.empty() ? 0 : ZRP_PROBLEMS;
   return outcome;

@@ -55,8 +55,9 @@ struct CheckOutcome {
   std::set<std::size_t> cutShort;      // entries whose data the pack does not hold whole
 };
 
-// zrp check: what the extraction into an empty folder would be told by the names and the
-// pack's length alone; 2 when it is no pack, 1 when an entry is never written or cut short.
+// zrp check: what the extraction into an empty folder would be told by the names, the pack's
+// own earlier entries and the pack's length alone; 2 when it is no pack, 1 when an entry is never
+// written or cut short.
 CheckOutcome PredictCheck(const ModelPack& pack);
 
 // Why a name is never written wherever it is extracted; empty when it may be.

@@ -76,6 +76,11 @@ python3 -m zipfile -e "$zip" "$unpacked"
 top=$unpacked/unzrp-$version-win64
 [ -d "$top" ] || Fail "the zip holds no folder unzrp-$version-win64: $(ls "$unpacked")"
 expected_files=$( (cd "$top" && ls; echo uninstall.exe) | sort)
+# What is linked or compiled into the programs, each named with its license.
+for name in CLI11 nlohmann-json "GCC RUNTIME LIBRARY EXCEPTION" winpthreads; do
+  grep -qF "$name" "$top/THIRD-PARTY-NOTICES.txt" 2>/dev/null ||
+    Fail "the zip's THIRD-PARTY-NOTICES.txt does not name $name"
+done
 
 echo "windows installer: the zip's README.txt is a Windows text file"
 readme=$top/README.txt

@@ -103,7 +103,7 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
          for (int i = 0; i < 129; ++i) WriteFile(src / std::to_string(i), "");
        },
        {"."},
-       "OLD.zrp: the inputs are 129 files, more than the 128 a pack holds"},
+       "OLD.zrp: the inputs are more than the 128 files a pack holds"},
       {"a name of 65 bytes",
        [](const fs::path& src) { WriteFile(src / std::string(65, 'N'), ""); },
        {"."},
@@ -160,8 +160,9 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
        [](const fs::path& src) { WriteFile(src / "A", ""); },
        {"../OLD.zrp"},
        "../OLD.zrp: is outside src"},
+      // A link, not another name: a pack with other names is refused before its inputs.
       {"the pack itself",
-       [](const fs::path& src) { fs::create_hard_link(src / ".." / "OLD.zrp", src / "LINKED"); },
+       [](const fs::path& src) { fs::create_symlink("../OLD.zrp", src / "LINKED"); },
        {"LINKED"},
        "src/LINKED: is the pack being written"},
       {"a name given twice",

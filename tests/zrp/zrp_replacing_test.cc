@@ -141,9 +141,11 @@ struct Scene {
     return pack.Bytes();
   }
 
-  // Whether `path` names a file beside the pack, where its temporary file is written.
+  // Whether `path` names a file beside the pack, where its temporary file is written; not the
+  // pack itself, which a rewrite holds open for its lock ("OLD.zrp (deleted)" once replaced).
   bool IsBesideThePack(const std::string& path) const {
-    return fs::path(path).parent_path() == root.Path() && path != src.string();
+    return fs::path(path).parent_path() == root.Path() && path != src.string() &&
+           !path.starts_with((root.Path() / "OLD.zrp").string());
   }
 
   // `launcher` runs zrp as a user may start it (nohup); none when empty.

@@ -293,8 +293,7 @@ TEST_F(ZrpUpdate, RefusesAPackThatIsNotWhole) {
   piped.input = two.Bytes();
   const RunResult pipe = Zrp({"remove", "/dev/stdin", "A"}, piped);
   EXPECT_EQ(pipe.status, 2);
-  EXPECT_EQ(pipe.err,
-            "zrp: /dev/stdin: is not a regular file, which a pack must be to be rewritten\n");
+  EXPECT_EQ(pipe.err, "zrp: /dev/stdin: is not a regular file\n");
   EXPECT_EQ(NamesIn(root_.Path()), (std::vector<std::string>{"QUARN1.ZRP", "work"}));
 }
 
@@ -306,7 +305,8 @@ TEST_F(ZrpUpdate, KeepsCreatesRefusals) {
   WriteFile(work_ / "NEW1", "");
   WriteFile(work_ / "NEW2", "");
   WriteFile(work_ / std::string(65, 'N'), "");
-  fs::create_hard_link(packPath_, work_ / "LINKED");
+  // A link, not another name: a pack with other names is refused before its inputs.
+  fs::create_symlink(packPath_, work_ / "LINKED");
   const struct {
     std::vector<std::string> paths;
     std::string err;

@@ -2,8 +2,8 @@
 # The real zrp.exe under Wine: a round trip of a folder with a subfolder and an ISO 8859-1 name,
 # whose path holds a character outside the ANSI code page, update and remove of that pack, the
 # Windows-only refusals of extract, a create ended by TerminateProcess half way, wildcards
-# expanded as cmd leaves them to the program, and a pack rewritten through a link. The native
-# zrp and unzrp tell what the right bytes are.
+# expanded as cmd leaves them to the program, a pack rewritten through a link, and updates of one
+# pack at once. The native zrp and unzrp tell what the right bytes are.
 #
 #   tests/zrp_windows_test.sh ZRP_EXE HOST_BUILD SCRATCH
 # ZRP_EXE is the Windows program; HOST_BUILD a native build holding zrp and unzrp; SCRATCH an
@@ -337,6 +337,24 @@ else
   [ "$(ls -A "$short/out" | paste -s -d ' ')" = "OK.TXT longfilename.txt" ] ||
     Fail "short name: the folder holds $(ls -A "$short/out" | paste -s -d ' ')"
 fi
+
+echo "zrp.exe: six updates of one pack at once, none lost"
+mkdir -p "$scratch/many"
+printf 'first' >"$scratch/many/FIRST"
+"$host/zrp" create -C "$scratch/many" "$scratch/many.zrp" FIRST
+for i in 1 2 3 4 5 6; do
+  printf '%s' "$i" >"$scratch/many/N$i"
+  timeout 60 env WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" \
+    wine "$exe" update -C "$(WindowsPath "$scratch/many")" "$(WindowsPath "$scratch/many.zrp")" "N$i" \
+    >/dev/null 2>"$scratch/many/err$i" &
+done
+wait
+[ "$("$host/zrp" list "$scratch/many.zrp" | tail -n 1)" = "7 entries, 11 bytes" ] ||
+  Fail "updates at once: $("$host/zrp" list "$scratch/many.zrp")"
+for i in 1 2 3 4 5 6; do
+  sed '/^wine:/d' "$scratch/many/err$i" | grep -qv 'another zrp is rewriting it: waiting until it is done' &&
+    Fail "updates at once: $(cat "$scratch/many/err$i")"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "zrp.exe: $failures failure(s)" >&2

@@ -121,7 +121,6 @@ class EntryNames {
   EarlierEntries makingFolders_{true};
 };
 
-
 int CheckPack(const std::string& path) {
   OpenedPack opened = OpenPack(path);
   if (!opened.pack) {

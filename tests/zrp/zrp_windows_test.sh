@@ -352,7 +352,9 @@ wait
 [ "$("$host/zrp" list "$scratch/many.zrp" | tail -n 1)" = "7 entries, 11 bytes" ] ||
   Fail "updates at once: $("$host/zrp" list "$scratch/many.zrp")"
 for i in 1 2 3 4 5 6; do
-  sed '/^wine:/d' "$scratch/many/err$i" | grep -qv 'another zrp is rewriting it: waiting until it is done' &&
+  sed '/^wine:/d' "$scratch/many/err$i" |
+    grep -v 'another zrp is rewriting it: waiting until it is done' |
+    grep -qv "appended \"N$i\": the pack holds no entry of that name" &&
     Fail "updates at once: $(cat "$scratch/many/err$i")"
 done
 

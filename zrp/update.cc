@@ -40,6 +40,43 @@ std::string HintFor(const PackHeader& header, const Input& input, const std::str
   return {};
 }
 
+// The entries of the updated pack, in their order, and what is told once it is written: an
+// append where a replacement was meant is easy to miss.
+struct Planned {
+  std::vector<OutputEntry> entries;
+  std::vector<Complaint> notes;
+};
+
+Planned Plan(const PackHeader& header, const std::vector<Input>& inputs,
+             const UpdateOptions& options) {
+  // An input's name holds "\" only between folders, so no two inputs are blind to each other.
+  std::map<std::string, const Input*> byName;
+  for (const Input& input : inputs) byName.emplace(SeparatorBlind(input.name), &input);
+  std::set<const Input*> replacing;
+  Planned plan;
+  for (std::size_t j = 0; j < header.entryCount; ++j) {
+    const auto found = byName.find(SeparatorBlind(header.names[j]));
+    if (found == byName.end()) {
+      plan.entries.push_back(KeptEntry(header, j));
+      continue;
+    }
+    // The stored spelling stays: the entry is the same, its data new.
+    const Input& input = *found->second;
+    plan.entries.push_back({header.names[j], static_cast<std::int32_t>(input.facts.size), &input});
+    replacing.insert(&input);
+    if (options.verbose)
+      plan.notes.push_back({options.pack, "replaced " + Quoted(header.names[j])});
+  }
+  for (const Input& input : inputs) {
+    if (replacing.contains(&input)) continue;
+    plan.entries.push_back({input.name, static_cast<std::int32_t>(input.facts.size), &input});
+    plan.notes.push_back({options.pack, "appended " + Quoted(input.name) +
+                                            ": the pack holds no entry of that name" +
+                                            HintFor(header, input, options.folder)});
+  }
+  return plan;
+}
+
 }  // namespace
 
 int Update(const UpdateOptions& options) {
@@ -66,39 +103,8 @@ int Update(const UpdateOptions& options) {
   if (gathered.refused) return gathered.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
   const std::vector<Input>& inputs = gathered.inputs;
 
-  // An input's name holds "\" only between folders, so no two inputs are blind to each other.
-  std::map<std::string, const Input*> byName;
-  for (const Input& input : inputs) byName.emplace(SeparatorBlind(input.name), &input);
-  std::set<const Input*> replacing;
-  std::vector<OutputEntry> entries;
-  HeaderRewrite rewritten(pack->headerBytes);
-  for (std::size_t j = 0; j < header.entryCount; ++j) {
-    const auto found = byName.find(SeparatorBlind(header.names[j]));
-    if (found == byName.end()) {
-      entries.push_back(KeptEntry(header, j));
-    } else {
-      // The stored spelling stays: the entry is the same, its data new.
-      const Input& input = *found->second;
-      entries.push_back({header.names[j], static_cast<std::int32_t>(input.facts.size), &input});
-      rewritten.Resize(j, entries.back().size);
-      replacing.insert(&input);
-    }
-  }
-  // Told once the pack is written: an append where a replacement was meant is easy to miss.
-  std::vector<Complaint> notes;
-  if (options.verbose) {
-    for (const OutputEntry& entry : entries) {
-      if (entry.input != nullptr) notes.push_back({options.pack, "replaced " + Quoted(entry.name)});
-    }
-  }
-  for (const Input& input : inputs) {
-    if (!replacing.contains(&input)) {
-      entries.push_back({input.name, static_cast<std::int32_t>(input.facts.size), &input});
-      notes.push_back({options.pack, "appended " + Quoted(input.name) +
-                                         ": the pack holds no entry of that name" +
-                                         HintFor(header, input, options.folder)});
-    }
-  }
+  Planned plan = Plan(header, inputs, options);
+  std::vector<OutputEntry>& entries = plan.entries;
   if (entries.size() > SIZE_SLOTS) {
     const std::string most = std::to_string(SIZE_SLOTS);
     // The walk stops past SIZE_SLOTS inputs: then only that much is known.
@@ -108,13 +114,18 @@ int Update(const UpdateOptions& options) {
                                      " entries, more than the " + most + " a pack holds");
     return EXIT_NO_PACK;
   }
-  for (std::size_t j = header.entryCount; j < entries.size(); ++j) {
-    rewritten.Append(entries[j].name, entries[j].size);
+  HeaderRewrite rewritten(pack->headerBytes);
+  for (std::size_t j = 0; j < entries.size(); ++j) {
+    if (j >= header.entryCount) {
+      rewritten.Append(entries[j].name, entries[j].size);
+    } else if (entries[j].input != nullptr) {
+      rewritten.Resize(j, entries[j].size);
+    }
   }
   const PackWritten written =
       RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
   Complain(written.complaints);
-  if (written.whole) Complain(notes);
+  if (written.whole) Complain(plan.notes);
   return written.whole ? EXIT_DONE : EXIT_SYSTEM;
 }
 

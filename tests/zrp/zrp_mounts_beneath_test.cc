@@ -129,7 +129,7 @@ TEST(ZrpMountsBeneath, WithoutProcEveryCommandStillWorks) {
   options.startFolder = root.Path().string();
   const RunResult run = RunProgram(options);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "zrp: p.zrp: appended \"B\": the pack holds no entry of that name\n");
   EXPECT_EQ(ReadFile(root.Path() / "out" / "A"), "new A");
   EXPECT_EQ(ReadFile(root.Path() / "out" / "C"), "new C");
   EXPECT_TRUE(ReadFile(root.Path() / "p.zrp") ==

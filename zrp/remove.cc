@@ -10,6 +10,10 @@
 namespace unzrp::zrp {
 
 int Remove(const RemoveOptions& options) {
+  if (options.pack == "-") {
+    Complain(options.pack, "a pack on standard input cannot be rewritten: name the pack's file");
+    return EXIT_USAGE;
+  }
   const LockedToRewrite lock =
       LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
   if (!lock.locked) {

@@ -17,7 +17,7 @@ LockedToRewrite LockToRewrite(const std::string& path, const std::function<void(
     case PackLook::FOLDER:
       return {std::nullopt, {path, "is a folder"}};
     case PackLook::NOT_REGULAR:
-      return {std::nullopt, {path, "is not a regular file"}};
+      return {std::nullopt, {path, "is not a regular file"}, false, true};
     case PackLook::FAILED:
       break;
   }

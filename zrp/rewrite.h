@@ -21,6 +21,7 @@ struct LockedToRewrite {
   std::optional<LockedPack> locked;  // LOCKED, or ABSENT (which only create may write anew)
   Complaint complaint;               // why there is none
   bool systemFailed = false;         // the system failed; otherwise PACK is refused as it is
+  bool notRegular = false;           // a FIFO, a socket or a device stands there
 };
 
 // PACK locked for the whole of a rewrite by create, update or remove, or known to be absent;

@@ -80,6 +80,10 @@ Planned Plan(const PackHeader& header, const std::vector<Input>& inputs,
 }  // namespace
 
 int Update(const UpdateOptions& options) {
+  if (options.pack == "-") {
+    Complain(options.pack, "a pack on standard input cannot be rewritten: name the pack's file");
+    return EXIT_USAGE;
+  }
   const LockedToRewrite lock =
       LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
   if (!lock.locked) {

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <system_error>
 
 #include "extract/entry_verdict.h"
 
@@ -9,13 +10,29 @@ namespace unzrp {
 namespace {
 
 // What the run would find for an entry whose name it accepts, found without writing: a file an
-// entry before it would have written (`judged`) is one of the run's own, and there.
+// entry before it would have written (`judged`) is one of the run's own, and there, as are the
+// folders made on its way where missing folders are made. A file where the entry needs a folder
+// fails as the system fails it; a folder where it goes is no regular file.
 ExaminedFile ExamineAsTheRun(OutputFolder& folder, const EntryVerdict& verdict,
                              const WriteRules& rules, std::set<std::string>& judged) {
   if (judged.contains(verdict.path)) {
     const WriteRefusal refusal =
         rules.keepExisting ? WriteRefusal::KEPT_EXISTING : WriteRefusal::NONE;
     return {true, true, std::string(RefusalWords(refusal)), refusal};
+  }
+  for (std::size_t slash = verdict.path.find('/'); slash != std::string::npos;
+       slash = verdict.path.find('/', slash + 1)) {
+    if (judged.contains(verdict.path.substr(0, slash))) {
+      return {false, false, std::make_error_code(std::errc::not_a_directory).message(),
+              WriteRefusal::SYSTEM};
+    }
+  }
+  const std::string below = verdict.path + "/";
+  if (const auto after = judged.lower_bound(below);
+      rules.makeFolders && after != judged.end() && after->starts_with(below)) {
+    const WriteRefusal refusal =
+        rules.keepExisting ? WriteRefusal::KEPT_EXISTING : WriteRefusal::NOT_REGULAR;
+    return {true, false, std::string(RefusalWords(refusal)), refusal};
   }
   ExaminedFile examined = folder.Examine(verdict.path, rules);
   if (examined.refusal == WriteRefusal::NONE) judged.insert(verdict.path);

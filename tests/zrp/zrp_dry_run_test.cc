@@ -76,7 +76,13 @@ TEST(ZrpDryRun, TouchesNothingAndTellsWhatTheRunDoes) {
       .Add("MISSING\\F", "x")
       .Add("..\\UP", "x")
       .Add("NEW.TXT", "twice")
-      .Add("DIR\\", "x");
+      .Add("DIR\\", "x")
+      // What the pack's own earlier entries leave: a file where a later one needs a folder, and,
+      // where folders are made, a folder where a later one goes.
+      .Add("X", "a file")
+      .Add("X\\Y", "beneath the file")
+      .Add("Z\\W", "makes Z a folder")
+      .Add("Z", "where the folder is");
   const std::string packPath = root / "p.zrp";
   pack.WriteTo(packPath);
 
@@ -114,7 +120,7 @@ TEST(ZrpDryRun, TouchesNothingAndTellsWhatTheRunDoes) {
     }
     EXPECT_EQ(run.out, written) << shown;
     EXPECT_EQ(run.err, skipped) << shown;
-    EXPECT_EQ(Lines(told.out).size(), 11U) << shown;
+    EXPECT_EQ(Lines(told.out).size(), 15U) << shown;
 
     // What the run wrote, diff finds as the pack has it: every difference it tells is a skip.
     const RunResult compared = Zrp({"diff", "-C", folder.string(), packPath});

@@ -147,7 +147,10 @@ TEST_F(ZrpPackTarget, PackThatIsNotARegularFileIsNeverReplaced) {
       const RunResult run = RunWriter(command, "p.zrp", top_.Path());
       const std::string what = std::string(kind.what) + ", " + command.name;
       EXPECT_EQ(run.status, 2) << what;
-      EXPECT_EQ(run.err, "zrp: p.zrp: is not a regular file\n") << what;
+      // create, which is where standard output is wanted, names the way to it.
+      const std::string hint =
+          command.name == std::string("create") ? "; `-` writes the pack to standard output" : "";
+      EXPECT_EQ(run.err, "zrp: p.zrp: is not a regular file" + hint + "\n") << what;
       const fs::file_status status = fs::symlink_status(pack);
       EXPECT_TRUE(fs::is_fifo(status) || fs::is_character_file(status)) << what;
       EXPECT_EQ(NamesIn(top_.Path()), (std::vector<std::string>{"in", "p.zrp"})) << what;

@@ -37,10 +37,11 @@ int Create(const CreateOptions& options) {
     Complain(paths.source, paths.reason);
     return EXIT_SYSTEM;
   }
-  Gathered gathered = GatherInputs(options.folder, paths.paths, packId);
+  Gathered gathered = GatherInputs(options.folder, paths.paths, packId, options.excludes);
   Complain(gathered.complaints);
   if (gathered.refused) return gathered.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
   std::vector<Input>& inputs = gathered.inputs;
+  // The walk matched names as the folder holds them; a name composed for the pack is matched too.
   std::erase_if(
       inputs, [&options](const Input& input) { return IsExcluded(options.excludes, input.name); });
   if (inputs.size() > SIZE_SLOTS) {

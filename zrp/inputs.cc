@@ -14,6 +14,7 @@
 #include "platform/files/name_rules.h"
 #include "zrp/messages.h"
 #include "zrp/name_composition.h"
+#include "zrp/name_selection.h"
 
 namespace unzrp::zrp {
 namespace {
@@ -45,11 +46,13 @@ std::string RefusalOf(const std::string& name) {
 class Gathering {
  public:
   // `base` is DIR's absolute path.
-  Gathering(std::string folder, const fs::path& base, std::optional<FileId> pack)
+  Gathering(std::string folder, const fs::path& base, std::optional<FileId> pack,
+            const std::vector<std::string>& excludes)
       : folder_(std::move(folder)),
         base_(base.lexically_normal()),
         basePath_(Utf8(base_)),
-        pack_(pack) {}
+        pack_(pack),
+        excludes_(excludes) {}
 
   void AddArgument(const std::string& argument) {
     if (Full()) return;
@@ -155,6 +158,14 @@ class Gathering {
   }
 
   void Add(const Node& node) {
+    if (!excludes_.empty() && !node.components.empty()) {
+      std::string name;
+      for (const std::string& component : node.components) {
+        if (!name.empty()) name += '/';
+        name += component;
+      }
+      if (IsExcluded(excludes_, name)) return;
+    }
     const std::string display = node.display.empty() ? "." : node.display;
     const Examined examined = ExamineFile(node.path);
     const std::optional<FileFacts>& facts = examined.facts;
@@ -253,6 +264,7 @@ class Gathering {
   fs::path base_;
   std::string basePath_;  // UTF-8
   std::optional<FileId> pack_;
+  const std::vector<std::string>& excludes_;
   std::map<FileId, std::string> folders_;
   std::map<std::string, std::string> names_;
   Gathered gathered_;
@@ -261,11 +273,11 @@ class Gathering {
 }  // namespace
 
 Gathered GatherInputs(const std::string& folder, const std::vector<std::string>& paths,
-                      std::optional<FileId> pack) {
+                      std::optional<FileId> pack, const std::vector<std::string>& excludes) {
   std::error_code error;
   const fs::path base = fs::absolute(PathFromUtf8(folder.empty() ? "." : folder), error);
   if (error) return {{}, {{"the current folder", error.message()}}, true};
-  Gathering gathering(folder, base, pack);
+  Gathering gathering(folder, base, pack, excludes);
   for (const std::string& path : paths) gathering.AddPattern(path);
   Gathered gathered = std::move(gathering.Result());
   if (gathered.refused) gathered.inputs.clear();

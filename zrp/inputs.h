@@ -34,8 +34,9 @@ struct Gathered {
 // The inputs the PATHs name. `folder` is DIR (empty: the current folder); `pack` is the file the
 // pack is written over, if there is one. The walk stops at the first file more than a pack holds
 // (SIZE_SLOTS + 1 inputs): no such set is ever written, and a tree of any size is not gathered
-// to be refused.
+// to be refused. What an `excludes` pattern takes (name_selection.h), and all beneath a folder it
+// takes, is passed over as the walk meets it: never examined, refused or counted.
 Gathered GatherInputs(const std::string& folder, const std::vector<std::string>& paths,
-                      std::optional<FileId> pack);
+                      std::optional<FileId> pack, const std::vector<std::string>& excludes = {});
 
 }  // namespace unzrp::zrp

@@ -46,6 +46,7 @@ start_x() {
   command -v Xvfb >/dev/null || missing "Xvfb is not installed (Debian: xvfb)"
   command -v xdotool >/dev/null || missing "xdotool is not installed"
   command -v xclip >/dev/null || missing "xclip is not installed"
+  command -v xprop >/dev/null || missing "xprop is not installed (Debian: x11-utils)"
   WAIT=$WAIT_SECONDS start_xvfb "$WORK" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 }
 
@@ -540,6 +541,9 @@ SND\RAIN.RAW" ] || fail "the summary says: $shown"
     done
     [ -n "$progress" ] || fail "no window of progress"
     kill -0 "$READER_PID" 2>/dev/null || fail "the window of progress came only at the end"
+    # It asks the window manager for no place above the user's other windows.
+    state=$(xprop -id "$progress" _NET_WM_STATE) || fail "xprop could not read the window of progress"
+    [[ "$state" != *_NET_WM_STATE_ABOVE* ]] || fail "the window of progress is kept above: $state"
     wait "$READER_PID"
     READER_PID=
     window=$(find_dialog "$SUMMARY_TITLE")

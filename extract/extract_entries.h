@@ -34,10 +34,18 @@ class ExtractionListener {
   // next.
   virtual void Skipped(std::size_t /*entry*/, const std::string& /*reason*/,
                        WriteRefusal /*kind*/) {}
+
+  // A dry run would write the entry's file: over the file there when `overwrite`, as a new file
+  // otherwise. Its bytes are passed over next.
+  virtual void WouldWrite(std::size_t /*entry*/, bool /*overwrite*/) {}
 };
 
 struct ExtractionOptions {
-  bool makeFolders = false;  // create the folders an entry's name needs, beneath the folder
+  bool makeFolders = false;   // create the folders an entry's name needs, beneath the folder
+  bool keepExisting = false;  // never write over a file already there: the entry is skipped
+  // Every entry is judged as the run judges it, and the pack read through as the run reads it,
+  // but nothing is created, cut or written: the listener hears WouldWrite or Skipped instead.
+  bool dryRun = false;
   ExtractionListener* listener = nullptr;
   std::string zoneMark =
       {};  // every file written is marked with it (the pack's: InputFile::ZoneMark)

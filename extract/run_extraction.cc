@@ -13,6 +13,10 @@ class UnopenableFolder final : public OutputFolder {
   OpenedFile OpenForWriting(std::string_view /*path*/, const WriteRules& /*rules*/) override {
     return Refused(WriteRefusal::UNOPENABLE_FOLDER);
   }
+  ExaminedFile Examine(std::string_view /*path*/, const WriteRules& /*rules*/) override {
+    const OpenedFile refused = Refused(WriteRefusal::UNOPENABLE_FOLDER);
+    return {false, false, refused.reason, refused.refusal};
+  }
 };
 
 }  // namespace

@@ -42,7 +42,7 @@ void RunReport::NotAPack(const std::string& why) {
 InputStream& RunReport::Begin(InputStream& pack, const PackHeader& header,
                               const std::string& folder) {
   showsWindows_ = dialogs_.ShowsRunWindows();
-  header_ = &header;
+  header_ = header;
   folder_ = folder;
   outcomes_.assign(header.entryCount, Outcome{});
   if (!showsWindows_) return pack;
@@ -199,7 +199,7 @@ void RunReport::ShowFailure(const StreamError& failure) {
   text.append("\n\n");
   const std::string pack = ShownText(packPath_);
   const std::string reason = ShownText(failure.Reason());
-  if (header_ == nullptr) {
+  if (!header_) {
     if (reason.empty()) {
       text.append(pack).append(" is not a pack this program can unpack: it ends before the ");
       text.append(std::to_string(HEADER_BYTES)).append(" bytes of a pack's header.");

@@ -79,7 +79,8 @@ class RunReport final : public ExtractionListener, private ReadCounter {
   Dialogs& dialogs_;
   bool showsWindows_ = false;
   bool again_ = false;  // writing the entries that wanted folders, once they are made
-  const PackHeader* header_ = nullptr;
+  // A copy: a failure is shown once the run, and the header it read, are gone.
+  std::optional<PackHeader> header_;
   std::string packPath_;
   std::string folder_;
   std::optional<CountedInput> counted_;

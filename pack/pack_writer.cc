@@ -18,14 +18,7 @@ class HeaderPutter {
   }
 
   void PutName(const std::string& name) {
-    const std::optional<std::string> encoded = EncodeName(name);
-    if (!encoded || encoded->size() > NAME_BYTES) {
-      throw std::invalid_argument("a pack cannot store the name " + name);
-    }
-    for (std::size_t i = 0; i < NAME_BYTES; ++i) {
-      bytes_.at(next_++) =
-          i < encoded->size() ? static_cast<std::byte>((*encoded)[i]) : std::byte{0};
-    }
+    for (const std::byte b : NameField(name)) bytes_.at(next_++) = b;
   }
 
  private:
@@ -45,6 +38,25 @@ void AppendEntry(PackHeader& header, std::string name, std::int32_t size) {
   header.sizes.at(i) = size;
   header.offsets.at(i + 1) = RecordedEnd(header, i);
   header.entryCount = static_cast<std::uint16_t>(i + 1);
+}
+
+void RebaseOffsets(PackHeader& header, std::int32_t first) {
+  if (header.entryCount == 0) return;
+  header.offsets[0] = first;
+  for (std::size_t i = 0; i < header.entryCount; ++i) {
+    header.offsets.at(i + 1) = RecordedEnd(header, i);
+  }
+}
+
+std::array<std::byte, NAME_BYTES> NameField(const std::string& name) {
+  const std::optional<std::string> encoded = EncodeName(name);
+  if (!encoded || encoded->size() > NAME_BYTES) {
+    throw std::invalid_argument("a pack cannot store the name " + name);
+  }
+  std::array<std::byte, NAME_BYTES> field{};
+  for (std::size_t i = 0; i < encoded->size(); ++i)
+    field.at(i) = static_cast<std::byte>((*encoded)[i]);
+  return field;
 }
 
 std::array<std::byte, HEADER_BYTES> HeaderBytes(const PackHeader& header) {

@@ -19,6 +19,14 @@ namespace unzrp {
 // which must chain as AppendEntry leaves them and hold fewer than SIZE_SLOTS.
 void AppendEntry(PackHeader& header, std::string name, std::int32_t size);
 
+// The offsets of the entries in `header`, and the slot after the last, chained as AppendEntry
+// chains them but from `first`: for a pack whose reader wants its data based elsewhere.
+void RebaseOffsets(PackHeader& header, std::int32_t first);
+
+// A name's field: its ISO 8859-1 bytes padded with zero bytes to NAME_BYTES. A name that
+// EncodeName refuses or that is longer than NAME_BYTES once encoded: std::invalid_argument.
+std::array<std::byte, NAME_BYTES> NameField(const std::string& name);
+
 // The header's HEADER_BYTES bytes: every slot of the four tables, names encoded ISO 8859-1 and
 // padded with zero bytes to NAME_BYTES. A name that EncodeName refuses or that is longer than
 // NAME_BYTES once encoded cannot be stored: std::invalid_argument.

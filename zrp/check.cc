@@ -121,13 +121,11 @@ class EntryNames {
   EarlierEntries makingFolders_{true};
 };
 
-}  // namespace
-
-int Check(const CheckOptions& options) {
-  OpenedPack opened = OpenPack(options.pack);
+int CheckPack(const std::string& path) {
+  OpenedPack opened = OpenPack(path);
   if (!opened.pack) {
     Complain(opened.complaint);
-    return EXIT_FAILED;
+    return StatusOf(opened);
   }
   std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
@@ -160,16 +158,25 @@ int Check(const CheckOptions& options) {
   const std::string entries =
       std::to_string(header.entryCount) + (header.entryCount == 1 ? " entry" : " entries");
   if (problems == 0) {
-    report += ShownText(options.pack) + ": " + entries + ", " +
+    report += ShownText(path) + ": " + entries + ", " +
               std::to_string(static_cast<std::uint64_t>(dataEnd) - HEADER_BYTES) +
               " bytes of data: unzrp writes every entry whole\n";
   } else {
-    report += ShownText(options.pack) + ": " + entries + ", " + std::to_string(problems) +
+    report += ShownText(path) + ": " + entries + ", " + std::to_string(problems) +
               (problems == 1 ? " problem" : " problems") +
               ": unzrp does not write every entry whole\n";
   }
-  if (!Print(report)) return EXIT_FAILED;
+  if (!Print(report)) return EXIT_SYSTEM;
   return problems == 0 ? EXIT_DONE : EXIT_PROBLEMS;
+}
+
+}  // namespace
+
+// Each pack's report ends in a line that names it, so several read apart.
+int Check(const CheckOptions& options) {
+  int status = EXIT_DONE;
+  for (const std::string& path : options.packs) status = std::max(status, CheckPack(path));
+  return status;
 }
 
 }  // namespace unzrp::zrp

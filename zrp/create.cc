@@ -7,37 +7,55 @@
 
 #include "zrp/commands.h"
 #include "zrp/inputs.h"
+#include "zrp/listed_paths.h"
 #include "zrp/messages.h"
+#include "zrp/name_selection.h"
 #include "zrp/pack_output.h"
 #include "zrp/rewrite.h"
 
 namespace unzrp::zrp {
 
 int Create(const CreateOptions& options) {
+  // A pack on standard output replaces no file, and takes no lock.
+  const bool toStandardOutput = options.pack == "-";
   const LockedToRewrite lock =
-      LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
-  if (!lock.locked) {
-    Complain(lock.complaint);
-    return EXIT_FAILED;
+      toStandardOutput
+          ? LockedToRewrite{}
+          : LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
+  if (!toStandardOutput && !lock.locked) {
+    // /dev/stdout and the like are what a user names who wants the pack on standard output.
+    Complain(lock.notRegular
+                 ? Complaint{options.pack,
+                             lock.complaint.reason + "; `-` writes the pack to standard output"}
+                 : lock.complaint);
+    return lock.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
   }
   std::optional<FileId> packId;
-  if (lock.locked->look == PackLook::LOCKED) packId = lock.locked->id;
-  const Gathered gathered = GatherInputs(options.folder, options.paths, packId);
+  if (lock.locked && lock.locked->look == PackLook::LOCKED) packId = lock.locked->id;
+  const ListedPaths paths = AllPaths(options.paths, options.filesFrom, options.nullEnded);
+  if (!paths.reason.empty()) {
+    Complain(paths.source, paths.reason);
+    return EXIT_SYSTEM;
+  }
+  Gathered gathered = GatherInputs(options.folder, paths.paths, packId);
   Complain(gathered.complaints);
-  if (gathered.refused) return EXIT_FAILED;
-  const std::vector<Input>& inputs = gathered.inputs;
+  if (gathered.refused) return gathered.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
+  std::vector<Input>& inputs = gathered.inputs;
+  std::erase_if(
+      inputs, [&options](const Input& input) { return IsExcluded(options.excludes, input.name); });
   if (inputs.size() > SIZE_SLOTS) {
     Complain(options.pack,
              "the inputs are more than the " + std::to_string(SIZE_SLOTS) + " files a pack holds");
-    return EXIT_FAILED;
+    return EXIT_NO_PACK;
   }
   std::vector<OutputEntry> entries;
   std::transform(inputs.begin(), inputs.end(), std::back_inserter(entries), [](const Input& input) {
     return OutputEntry{input.name, static_cast<std::int32_t>(input.facts.size), &input};
   });
-  const PackWritten written = WritePack(options.pack, entries);
+  const PackWritten written =
+      WritePack(options.pack, CreatedHeader(entries, options.offsetBase), entries);
   Complain(written.complaints);
-  return written.whole ? EXIT_DONE : EXIT_FAILED;
+  return written.whole ? EXIT_DONE : EXIT_SYSTEM;
 }
 
 }  // namespace unzrp::zrp

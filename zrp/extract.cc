@@ -21,28 +21,35 @@ class Narration final : public ExtractionListener {
 
   bool Wanted(std::size_t entry) override {
     current_ = entry;
-    return options_.names.empty() || selection_.Selects(header_.names[entry]);
+    return selection_.Selects(header_.names[entry]) &&
+           !IsExcluded(options_.excludes, header_.names[entry]);
   }
 
   void Written(std::size_t entry) override {
     if (!options_.verbose) return;
     progress_.Clear();
     // Told once; the entries are still written, and the run fails at its end.
-    if (!outputFailed_) outputFailed_ = !Print(ShownText(header_.names[entry]) + "\n");
+    if (!outputFailed_) outputFailed_ = !Print(ShownText(PathOf(entry)) + "\n");
   }
 
   void Skipped(std::size_t entry, const std::string& reason, WriteRefusal /*kind*/) override {
     progress_.Clear();
-    Complain(PathOf(entry), reason);
+    if (options_.dryRun) {
+      Print(ShownText(PathOf(entry) + ": skip: " + reason) + "\n");
+    } else {
+      Complain(PathOf(entry), reason);
+    }
     ++skipped_;
+  }
+
+  void WouldWrite(std::size_t entry, bool overwrite) override {
+    progress_.Clear();
+    Print(ShownText(PathOf(entry)) + (overwrite ? ": overwrite\n" : ": write (new)\n"));
   }
 
   // Where entry j is written, as the user named the folder.
   std::string PathOf(std::size_t entry) const {
-    std::string path = header_.names[entry];
-    std::replace(path.begin(), path.end(), '\\', '/');
-    path.erase(0, path.find_first_not_of('/'));
-    return PathInFolder(options_.folder, path);
+    return EntryPathIn(options_.folder, header_.names[entry]);
   }
 
   std::size_t Current() const { return current_; }
@@ -66,7 +73,7 @@ int Extract(const ExtractOptions& options) {
   OpenedPack opened = OpenPack(options.pack);
   if (!opened.pack) {
     Complain(opened.complaint);
-    return EXIT_FAILED;
+    return StatusOf(opened);
   }
   std::optional<PackInput>& pack = opened.pack;
   const PackHeader& header = pack->header;
@@ -74,7 +81,7 @@ int Extract(const ExtractOptions& options) {
   const OpenedFolder openedFolder = OpenOutputFolder(folderPath);
   if (!openedFolder.folder) {
     Complain(folderPath, openedFolder.reason);
-    return EXIT_FAILED;
+    return EXIT_SYSTEM;
   }
 
   // The run reads the data of every entry, wanted or passed over.
@@ -86,24 +93,23 @@ int Extract(const ExtractOptions& options) {
     InputStream& source = progress.Shown() ? static_cast<InputStream&>(counted) : *pack->file;
     ExtractEntries(source, header, *openedFolder.folder, pack->file->Id(),
                    {.makeFolders = options.makeFolders,
+                    .keepExisting = options.keepExisting,
+                    .dryRun = options.dryRun,
                     .listener = &narration,
                     .zoneMark = pack->file->ZoneMark()});
   } catch (const StreamError& failure) {
     progress.Clear();
     const std::size_t j = narration.Current();
-    if (failure.Kind() == StreamFailure::READ) {
-      Complain(options.pack, EndsInsideEntry(*pack, j));
-    } else {
+    if (failure.Kind() == StreamFailure::WRITE) {
       Complain(narration.PathOf(j), failure.Reason());
+      return EXIT_SYSTEM;
     }
-    return EXIT_FAILED;
+    const ReadFailure read = ReadFailureIn(*pack, options.pack, j, failure);
+    Complain(read.complaint);
+    return read.status;
   }
-  bool missing = false;
-  for (const std::string& name : narration.Missing()) {
-    Complain(name, "is not in the pack");
-    missing = true;
-  }
-  if (narration.OutputFailed()) return EXIT_FAILED;
+  if (narration.OutputFailed()) return EXIT_SYSTEM;
+  const bool missing = ComplainOfMissing(narration.Missing());
   return narration.SkippedCount() == 0 && !missing ? EXIT_DONE : EXIT_PROBLEMS;
 }
 

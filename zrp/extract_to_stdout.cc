@@ -17,7 +17,7 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
   OpenedPack opened = OpenPack(options.pack);
   if (!opened.pack) {
     Complain(opened.complaint);
-    return EXIT_FAILED;
+    return StatusOf(opened);
   }
   const PackInput& pack = *opened.pack;
   const PackHeader& header = pack.header;
@@ -26,7 +26,8 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
   std::size_t end = 0;  // one past the last selected entry
   std::int64_t total = 0;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
-    selected[j] = options.names.empty() || selection.Selects(header.names[j]);
+    selected[j] =
+        selection.Selects(header.names[j]) && !IsExcluded(options.excludes, header.names[j]);
     if (selected[j]) {
       end = j + 1;
       total += DataSize(header, j);
@@ -35,7 +36,7 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
   const OpenedOutput openedOutput = OpenStandardOutput();
   if (!openedOutput.stream) {
     Complain("standard output", openedOutput.reason);
-    return EXIT_FAILED;
+    return EXIT_SYSTEM;
   }
   Progress progress(total);
   std::size_t j = 0;
@@ -50,16 +51,15 @@ int ExtractToStandardOutput(const ExtractOptions& options) {
     openedOutput.stream->Close();
   } catch (const StreamError& failure) {
     progress.Clear();
-    if (failure.Kind() == StreamFailure::READ) {
-      Complain(options.pack, EndsInsideEntry(pack, j));
-    } else {
+    if (failure.Kind() == StreamFailure::WRITE) {
       Complain("standard output", failure.Reason());
+      return EXIT_SYSTEM;
     }
-    return EXIT_FAILED;
+    const ReadFailure read = ReadFailureIn(pack, options.pack, j, failure);
+    Complain(read.complaint);
+    return read.status;
   }
-  const std::vector<std::string> missing = selection.Missing();
-  for (const std::string& name : missing) Complain(name, "is not in the pack");
-  return missing.empty() ? EXIT_DONE : EXIT_PROBLEMS;
+  return ComplainOfMissing(selection.Missing()) ? EXIT_PROBLEMS : EXIT_DONE;
 }
 
 }  // namespace unzrp::zrp

@@ -148,12 +148,18 @@ class Gathering {
     gathered_.refused = true;
   }
 
+  // Refused because the system could not tell what is there.
+  void Fail(const std::string& display, const std::string& reason) {
+    Refuse(display, reason);
+    gathered_.systemFailed = true;
+  }
+
   void Add(const Node& node) {
     const std::string display = node.display.empty() ? "." : node.display;
     const Examined examined = ExamineFile(node.path);
     const std::optional<FileFacts>& facts = examined.facts;
     if (!facts) {
-      Refuse(display, examined.reason);
+      Fail(display, examined.reason);
     } else if (facts->kind == FileKind::FOLDER) {
       AddFolder(node, display, facts->id);
     } else if (node.folderAsked) {
@@ -175,7 +181,7 @@ class Gathering {
     Listing listing = ListFolderNames(node.path);
     std::optional<std::vector<ListedName>>& names = listing.names;
     if (!names) {
-      Refuse(display, listing.reason);
+      Fail(display, listing.reason);
       return;
     }
     // Byte order, so the same inputs give the same pack.

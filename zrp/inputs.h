@@ -28,6 +28,7 @@ struct Gathered {
   std::vector<Input> inputs;          // in the order the PATHs name them
   std::vector<Complaint> complaints;  // every refusal, and every note, in the order met
   bool refused = false;               // then there are no inputs to write
+  bool systemFailed = false;          // and some were refused because the system failed
 };
 
 // The inputs the PATHs name. `folder` is DIR (empty: the current folder); `pack` is the file the

@@ -30,6 +30,11 @@ void Complain(const std::vector<Complaint>& complaints) {
   for (const Complaint& complaint : complaints) Complain(complaint);
 }
 
+bool ComplainOfMissing(const std::vector<std::string>& names) {
+  for (const std::string& name : names) Complain(name, "is not in the pack");
+  return !names.empty();
+}
+
 std::string Quoted(std::string_view name) {
   std::string text = "\"";
   text += ShownText(name);
@@ -44,6 +49,12 @@ std::string PathInFolder(const std::string& folder, std::string relative) {
   if (relative.empty()) return folder;
   const char last = folder.back();
   return folder + (last == '/' || last == SEPARATOR ? "" : std::string(1, SEPARATOR)) + relative;
+}
+
+std::string EntryPathIn(const std::string& folder, std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  name.erase(0, name.find_first_not_of('/'));
+  return PathInFolder(folder, name);
 }
 
 }  // namespace unzrp::zrp

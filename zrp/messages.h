@@ -26,11 +26,17 @@ void Complain(std::string_view file, std::string_view reason);
 void Complain(const Complaint& complaint);
 void Complain(const std::vector<Complaint>& complaints);  // each, in order
 
+// Each NAME that found no entry, told ("zrp: NAME: is not in the pack"); whether there was one.
+bool ComplainOfMissing(const std::vector<std::string>& names);
+
 // A stored name as a message shows it: in double quotes, as ShownText shows it.
 std::string Quoted(std::string_view name);
 
 // A path beneath `folder` as a message shows it, with the system's own separator ("\" on
 // Windows) where one is added; `relative` has "/" between its components.
 std::string PathInFolder(const std::string& folder, std::string relative);
+
+// Where the entry stored as `name` is written beneath `folder`, as a message shows it.
+std::string EntryPathIn(const std::string& folder, std::string name);
 
 }  // namespace unzrp::zrp

@@ -1,16 +1,64 @@
 #include "zrp/pack_output.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "pack/pack_writer.h"
 #include "pack/stream.h"
 #include "platform/files/replacing_file.h"
+#include "platform/files/standard_output.h"
 #include "zrp/messages.h"
 #include "zrp/progress.h"
 
 namespace unzrp::zrp {
 namespace {
+
+// A pack written to standard output, which is no file to replace: the bytes go straight out,
+// and the inputs are read as the replacing file reads them.
+class StandardOutputPack final : public ReplacingFile {
+ public:
+  explicit StandardOutputPack(std::unique_ptr<OutputStream> output) : output_(std::move(output)) {}
+
+  OutputStream& Output() override { return *output_; }
+
+  AppendResult AppendFile(const std::string& path, const FileFacts& examined,
+                          const std::function<void(std::int64_t)>& copied) override {
+    const OpenedInput opened = OpenForReading(path);
+    if (!opened.file) return {Appended::NOT_OPENED, opened.reason};
+    if (opened.file->Id() != examined.id) return {Appended::CHANGED};
+    std::vector<std::byte> buffer(1 << 16);
+    for (std::int64_t remaining = examined.size; remaining > 0;) {
+      const auto want = static_cast<std::size_t>(
+          std::min<std::int64_t>(remaining, static_cast<std::int64_t>(buffer.size())));
+      const std::size_t got = opened.file->ReadSome(buffer.data(), want);
+      if (got == 0) return {Appended::CHANGED};
+      output_->WriteBytes(buffer.data(), static_cast<std::int64_t>(got));
+      copied(static_cast<std::int64_t>(got));
+      remaining -= static_cast<std::int64_t>(got);
+    }
+    std::byte more{};
+    if (opened.file->ReadSome(&more, 1) != 0) return {Appended::CHANGED};
+    return {Appended::WHOLE};
+  }
+
+  bool Replace() override {
+    output_->Close();
+    return true;
+  }
+
+ private:
+  std::unique_ptr<OutputStream> output_;
+};
+
+// Where the pack goes: PACK's place once whole, or standard output for "-".
+OpenedReplacement OpenPackOutput(const std::string& packPath) {
+  if (packPath != "-") return OpenReplacingFile(packPath);
+  OpenedOutput output = OpenStandardOutput();
+  if (!output.stream) return {nullptr, output.reason};
+  return {std::make_unique<StandardOutputPack>(std::move(output.stream)), {}};
+}
 
 class Writing {
  public:
@@ -71,22 +119,25 @@ class Writing {
 
 }  // namespace
 
-PackWritten WritePack(const std::string& packPath, const std::vector<OutputEntry>& entries,
-                      std::optional<PackInput> earlier) {
+std::array<std::byte, HEADER_BYTES> CreatedHeader(const std::vector<OutputEntry>& entries,
+                                                  std::int32_t base) {
   PackHeader header;
+  for (const OutputEntry& entry : entries) AppendEntry(header, entry.name, entry.size);
+  RebaseOffsets(header, base);
+  return HeaderBytes(header);
+}
+
+PackWritten WritePack(const std::string& packPath,
+                      const std::array<std::byte, HEADER_BYTES>& header,
+                      const std::vector<OutputEntry>& entries, std::optional<PackInput> earlier) {
   std::int64_t total = 0;
-  for (const OutputEntry& entry : entries) {
-    AppendEntry(header, entry.name, entry.size);
-    total += std::max<std::int32_t>(entry.size, 0);
-  }
-  OpenedReplacement pack = OpenReplacingFile(packPath);
+  for (const OutputEntry& entry : entries) total += std::max<std::int32_t>(entry.size, 0);
+  OpenedReplacement pack = OpenPackOutput(packPath);
   if (!pack.file) return {false, {{packPath, pack.reason}}};
   Progress progress(total);
   Writing writing(*pack.file, earlier, progress);
   try {
-    const auto headerBytes = HeaderBytes(header);
-    pack.file->Output().WriteBytes(headerBytes.data(),
-                                   static_cast<std::int64_t>(headerBytes.size()));
+    pack.file->Output().WriteBytes(header.data(), static_cast<std::int64_t>(header.size()));
     if (!std::all_of(entries.begin(), entries.end(),
                      [&](const OutputEntry& entry) { return writing.Append(entry); })) {
       return {false, std::move(writing.Complaints())};

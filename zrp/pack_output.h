@@ -1,10 +1,12 @@
-// The pack that create, update and remove write: the header of the entries in their order,
-// chained from HEADER_BYTES as the pack writer chains them, then each entry's data, from a
+// The pack that create, update and remove write: the header their entries are given, then each
+// entry's data, from a
 // gathered input or from the pack being rewritten. It goes to a replacing file
 // (platform/files/replacing_file.h), which takes PACK's place only once whole: a failure leaves
 // an earlier PACK as it was, and no partial file.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,10 +32,18 @@ struct PackWritten {
   std::vector<Complaint> complaints;
 };
 
-// Writes `entries` to `packPath`. Data not from an input is copied from `earlier`, which stands
+// The header create gives its entries, in their order: chained from `base` as the pack writer
+// chains them (pack/pack_writer.h).
+std::array<std::byte, HEADER_BYTES> CreatedHeader(const std::vector<OutputEntry>& entries,
+                                                  std::int32_t base);
+
+// Writes `header`, then the data of `entries`, which it describes in their order, to `packPath`.
+// Data not from an input is copied from `earlier`, which stands
 // where OpenPack leaves it and is read strictly forward: such entries come in the order of their
 // data there. It is closed before PACK is replaced, so that PACK may be its file.
-PackWritten WritePack(const std::string& packPath, const std::vector<OutputEntry>& entries,
+PackWritten WritePack(const std::string& packPath,
+                      const std::array<std::byte, HEADER_BYTES>& header,
+                      const std::vector<OutputEntry>& entries,
                       std::optional<PackInput> earlier = std::nullopt);
 
 }  // namespace unzrp::zrp

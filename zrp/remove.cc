@@ -1,6 +1,7 @@
 // zrp remove: entries out of a pack, by name; every other entry keeps its order and its bytes.
 // A NAME that is in no entry stops the whole removal, so that a typing mistake never leaves a
 // pack with some of the entries gone.
+#include "pack/header_rewrite.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
 #include "zrp/name_selection.h"
@@ -9,31 +10,38 @@
 namespace unzrp::zrp {
 
 int Remove(const RemoveOptions& options) {
+  if (options.pack == "-") {
+    Complain(options.pack, "a pack on standard input cannot be rewritten: name the pack's file");
+    return EXIT_USAGE;
+  }
   const LockedToRewrite lock =
       LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
   if (!lock.locked) {
     Complain(lock.complaint);
-    return EXIT_FAILED;
+    return lock.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
   }
   OpenedPack opened = OpenPackToRewrite(options.pack, *lock.locked);
   if (!opened.pack) {
     Complain(opened.complaint);
-    return EXIT_FAILED;
+    return StatusOf(opened);
   }
-  const PackHeader& header = opened.pack->header;
+  PackInput& pack = *opened.pack;
+  const PackHeader& header = pack.header;
   NameSelection selection(options.names);
   std::vector<OutputEntry> entries;
-  for (std::size_t j = 0; j < header.entryCount; ++j) {
-    if (!selection.Selects(header.names[j])) entries.push_back(KeptEntry(header, j));
+  HeaderRewrite rewritten(pack.headerBytes);
+  for (std::size_t j = header.entryCount; j-- > 0;) {
+    if (selection.Selects(header.names[j])) {
+      rewritten.Drop(j);
+    } else {
+      entries.insert(entries.begin(), KeptEntry(header, j));
+    }
   }
-  const std::vector<std::string> missing = selection.Missing();
-  if (!missing.empty()) {
-    for (const std::string& name : missing) Complain(name, "is not in the pack");
-    return EXIT_FAILED;
-  }
-  const PackWritten written = RewritePack(options.pack, std::move(*opened.pack), entries);
+  if (ComplainOfMissing(selection.Missing())) return EXIT_PROBLEMS;
+  const PackWritten written =
+      RewritePack(options.pack, std::move(pack), rewritten.Bytes(), entries);
   Complain(written.complaints);
-  return written.whole ? EXIT_DONE : EXIT_FAILED;
+  return written.whole ? EXIT_DONE : EXIT_SYSTEM;
 }
 
 }  // namespace unzrp::zrp

@@ -17,11 +17,11 @@ LockedToRewrite LockToRewrite(const std::string& path, const std::function<void(
     case PackLook::FOLDER:
       return {std::nullopt, {path, "is a folder"}};
     case PackLook::NOT_REGULAR:
-      return {std::nullopt, {path, "is not a regular file"}};
+      return {std::nullopt, {path, "is not a regular file"}, false, true};
     case PackLook::FAILED:
       break;
   }
-  return {std::nullopt, {path, locked.reason}};
+  return {std::nullopt, {path, locked.reason}, true};
 }
 
 Complaint Waiting(const std::string& path) {
@@ -39,7 +39,7 @@ OpenedPack OpenPackToRewrite(const std::string& path, const LockedPack& lock) {
   const PackHeader& header = pack->header;
   for (std::size_t j = 0; j < header.entryCount; ++j) {
     if (DataStart(header, j) + DataSize(header, j) > *pack->fileSize) {
-      return {std::nullopt, {path, EndsInsideEntry(*pack, j)}};
+      return {std::nullopt, {path, EndsInsideEntry(*pack, j)}, true};
     }
   }
   return opened;
@@ -50,9 +50,10 @@ OutputEntry KeptEntry(const PackHeader& header, std::size_t j) {
 }
 
 PackWritten RewritePack(const std::string& path, PackInput pack,
+                        const std::array<std::byte, HEADER_BYTES>& header,
                         const std::vector<OutputEntry>& entries) {
   const std::int64_t dropped = *pack.fileSize - DataStart(pack.header, pack.header.entryCount);
-  PackWritten written = WritePack(path, entries, std::move(pack));
+  PackWritten written = WritePack(path, header, entries, std::move(pack));
   if (written.whole && dropped > 0) {
     written.complaints.push_back({path, "the " + std::to_string(dropped) +
                                             (dropped == 1 ? " byte" : " bytes") +

@@ -1,7 +1,8 @@
 // Rewriting a pack in place, for update and remove. The pack must be whole: a regular file whose
 // header is consistent and whose data is all there, since a rewrite never repairs a pack
 // silently. The new pack is written beside it as create writes one, with the data of every entry
-// kept copied from it, and takes its place once whole.
+// kept copied from it, and takes its place once whole. Its header is the earlier one, changed
+// only where an entry changed (pack/header_rewrite.h).
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,8 @@ namespace unzrp::zrp {
 struct LockedToRewrite {
   std::optional<LockedPack> locked;  // LOCKED, or ABSENT (which only create may write anew)
   Complaint complaint;               // why there is none
+  bool systemFailed = false;         // the system failed; otherwise PACK is refused as it is
+  bool notRegular = false;           // a FIFO, a socket or a device stands there
 };
 
 // PACK locked for the whole of a rewrite by create, update or remove, or known to be absent;
@@ -37,10 +40,11 @@ OpenedPack OpenPackToRewrite(const std::string& path, const LockedPack& lock);
 // Entry j of the pack, kept with its name, its size and its data.
 OutputEntry KeptEntry(const PackHeader& header, std::size_t j);
 
-// Writes `entries` over the pack at `path` (through a link, over the file it leads to). The bytes
-// after the pack's last entry are not kept; once the pack is written, a note says how many there
-// were.
+// Writes `header` and the data of `entries` over the pack at `path` (through a link, over the file
+// it leads to). The bytes after the pack's last entry are not kept; once the pack is written, a
+// note says how many there were.
 PackWritten RewritePack(const std::string& path, PackInput pack,
+                        const std::array<std::byte, HEADER_BYTES>& header,
                         const std::vector<OutputEntry>& entries);
 
 }  // namespace unzrp::zrp

@@ -45,4 +45,8 @@ struct OpenedInput {
 // Mode "rb": the existing file, read only.
 OpenedInput OpenForReading(const std::string& path);
 
+// The process's standard input, read through a copy of its own as it comes: a file, a pipe or a
+// terminal, strictly forward; nullptr and the system's words when the process has none.
+OpenedInput OpenStandardInput();
+
 }  // namespace unzrp

@@ -99,10 +99,8 @@ class PosixInputFile final : public InputFile {
   std::string readFailure_;  // the system's words, once a read has failed
 };
 
-}  // namespace
-
-OpenedInput OpenForReading(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// The file `fd` is open on, known by its id, to be read.
+OpenedInput InputOn(Descriptor fd) {
   if (!fd.Valid()) return {nullptr, SystemReason(errno)};
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return {nullptr, SystemReason(errno)};
@@ -110,6 +108,17 @@ OpenedInput OpenForReading(const std::string& path) {
               std::move(fd),
               FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}),
           {}};
+}
+
+}  // namespace
+
+OpenedInput OpenForReading(const std::string& path) {
+  return InputOn(Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)));
+}
+
+OpenedInput OpenStandardInput() {
+  // A copy, so that closing the stream leaves descriptor 0 to the rest of the process.
+  return InputOn(Descriptor(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)));
 }
 
 }  // namespace unzrp

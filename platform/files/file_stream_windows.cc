@@ -29,11 +29,15 @@ class WindowsInputFile final : public InputFile {
         id_(id),
         longPath_(std::move(longPath)),
         zoneMark_(FindZoneMark(longPath_)) {}
+  // Standard input, which has no path to tell its zone by: what is written from it is marked
+  // with none.
+  WindowsInputFile(Handle file, FileId id) : file_(std::move(file)), id_(id) {}
 
   FileId Id() const override { return id_; }
   // The zone of the pack's path is asked for only here, when something is to be marked: the
   // system's zones are a library of their own, slow to load.
   std::string ZoneMark() const override {
+    if (longPath_.empty()) return {};
     return ZoneMarkToGive(zoneMark_, zoneMark_.found == FoundZoneMark::Found::NONE
                                          ? ZoneOfPath(longPath_)
                                          : std::nullopt);
@@ -84,6 +88,23 @@ OpenedInput OpenForReading(const std::string& path) {
   const std::optional<FileId> id = IdOf(file.get());
   if (!id) return {nullptr, SystemReason(::GetLastError())};
   return {std::make_unique<WindowsInputFile>(std::move(file), *id, longPath), {}};
+}
+
+OpenedInput OpenStandardInput() {
+  // A copy, so that closing the stream leaves the process's own handle to the rest of it. A pipe
+  // or a console has no id on a volume, and is no file the run could write over.
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr) return {nullptr, SystemReason(ERROR_INVALID_HANDLE)};
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (input == INVALID_HANDLE_VALUE ||
+      ::DuplicateHandle(::GetCurrentProcess(), input, ::GetCurrentProcess(), &copy, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS) == 0) {
+    return {nullptr, SystemReason(::GetLastError())};
+  }
+  Handle file = OwnHandle(copy);
+  const std::optional<FileId> id =
+      ::GetFileType(file.get()) == FILE_TYPE_DISK ? IdOf(file.get()) : std::nullopt;
+  return {std::make_unique<WindowsInputFile>(std::move(file), id.value_or(FileId{})), {}};
 }
 
 }  // namespace unzrp

@@ -22,6 +22,7 @@ namespace unzrp {
 struct WriteRules {
   std::optional<FileId> keep;  // never this file (the pack being read), whatever leads to it
   bool makeFolders = false;    // create the missing folders of the path, beneath the folder only
+  bool keepExisting = false;   // never open what is already there: it is kept as it is
   std::string zoneMark = {};   // on Windows, the zone every file opened is marked with (the pack's)
 };
 
@@ -45,6 +46,14 @@ inline OpenedFile Unopened(std::string reason, bool folderMissing) {
           folderMissing ? WriteRefusal::FOLDER_MISSING : WriteRefusal::SYSTEM};
 }
 
+// What OpenForWriting would do with a path, told without creating or changing anything.
+struct ExaminedFile {
+  bool exists = false;   // something is there, which would be cut and written if not refused
+  bool regular = false;  // and it is a regular file, whose bytes can be read
+  std::string reason;    // why it would not be written, in OpenedFile's words; empty when it would
+  WriteRefusal refusal = WriteRefusal::NONE;
+};
+
 class OutputFolder {
  public:
   virtual ~OutputFolder() = default;
@@ -55,6 +64,11 @@ class OutputFolder {
   // file that is cut loses its set-user-ID and set-group-ID bits first. Never throws: a file that
   // cannot be opened gives a null `file` and its reason.
   virtual OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) = 0;
+
+  // What OpenForWriting would answer for `path` under `rules`, by the same rules, found by looking
+  // alone: nothing is opened for writing, created or cut. A folder that `makeFolders` would make
+  // is taken as made.
+  virtual ExaminedFile Examine(std::string_view path, const WriteRules& rules) = 0;
 };
 
 struct OpenedFolder {

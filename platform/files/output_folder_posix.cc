@@ -37,6 +37,10 @@ WriteRefusal Judged(const struct stat& st, bool kernel, const WriteRules& rules)
       rules.keep);
 }
 
+ExaminedFile Examined(const OpenedFile& failure) {
+  return {false, false, failure.reason, failure.refusal};
+}
+
 // The file made: written, unless the file system is the kernel's own that lets a file be made
 // (efivarfs, which acts on its first write). Where the system cannot tell, it is the new file
 // just made, and is written.
@@ -62,7 +66,28 @@ class PosixOutputFolder final : public OutputFolder {
     const int created = beneath_.Open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (created >= 0) return Made(Descriptor(created));
     if (errno != EEXIST) return Failure(errno);
+    if (rules.keepExisting) return Refused(WriteRefusal::KEPT_EXISTING);
     return OpenExisting(path, rules);
+  }
+
+  ExaminedFile Examine(std::string_view path, const WriteRules& rules) override {
+    const Descriptor found(beneath_.Open(path, O_PATH, 0));
+    struct stat st {};
+    if (found.Get() >= 0 && ::fstat(found.Get(), &st) == 0) {
+      const FileSystemAnswer system = OnKernelFileSystem(found.Get());
+      if (system.error != 0) return Examined(Failure(system.error));
+      const WriteRefusal refusal =
+          rules.keepExisting ? WriteRefusal::KEPT_EXISTING : Judged(st, system.kernel, rules);
+      return {true, S_ISREG(st.st_mode), std::string(RefusalWords(refusal)), refusal};
+    }
+    if (found.Get() >= 0 || errno != ENOENT) return Examined(Failure(errno));
+    // Nothing there, or a link inside the folder to nothing yet: the file would be made, where
+    // its folder is there or would be made.
+    const std::size_t slash = path.rfind('/');
+    if (rules.makeFolders || slash == std::string_view::npos) return {};
+    const Descriptor folder(beneath_.Open(path.substr(0, slash), O_PATH | O_DIRECTORY, 0));
+    if (folder.Get() < 0) return Examined(Failure(errno));
+    return {};
   }
 
  private:

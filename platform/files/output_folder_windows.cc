@@ -152,6 +152,63 @@ class WindowsOutputFolder final : public OutputFolder {
         id_(id) {}
 
   OpenedFile OpenForWriting(std::string_view path, const WriteRules& rules) override {
+    Reached reached = Reach(path, rules.makeFolders);
+    if (reached.refused.refusal != WriteRefusal::NONE) return std::move(reached.refused);
+    return OpenFile(reached.parent, reached.full, reached.start, rules);
+  }
+
+  ExaminedFile Examine(std::string_view path, const WriteRules& rules) override {
+    const Reached reached = Reach(path, false);
+    if (reached.refused.refusal == WriteRefusal::FOLDER_MISSING && rules.makeFolders) return {};
+    if (reached.refused.refusal != WriteRefusal::NONE) {
+      return {false, false, reached.refused.reason, reached.refused.refusal};
+    }
+    const std::wstring_view name = std::wstring_view(reached.full).substr(reached.start);
+    RelativeOpen file = OpenRelative(reached.parent, name, FILE_READ_ATTRIBUTES, FILE_SHARING,
+                                     Disposition::OPEN, Kind::EITHER, false);
+    if (!file.handle) {
+      if (IsMissing(file.error)) return {};
+      return {false, false, SystemReason(file.error), WriteRefusal::SYSTEM};
+    }
+    if (rules.keepExisting) return Examined(Refused(WriteRefusal::KEPT_EXISTING), false);
+    bool followed = false;
+    if (IsReparsePoint(file.handle.get())) {
+      const bool link = IsLink(file.handle.get());
+      file = OpenRelative(reached.parent, name, FILE_READ_ATTRIBUTES, FILE_SHARING,
+                          Disposition::OPEN, Kind::EITHER, true);
+      if (!file.handle) {
+        return Examined(Refused(link ? WriteRefusal::LEADS_OUT : WriteRefusal::NOT_REGULAR), false);
+      }
+      followed = link;
+    }
+    // A folder cannot be opened as a file: the run is told that access is denied.
+    if (IsFolder(file.handle.get())) {
+      return Examined(Unopened(SystemReason(ERROR_ACCESS_DENIED), false), false);
+    }
+    const std::wstring longName =
+        followed ? std::wstring() : LongNameBehindShortName(reached.full, name);
+    return Examined(Judge(file.handle.get(), rules, longName),
+                    ::GetFileType(file.handle.get()) == FILE_TYPE_DISK);
+  }
+
+ private:
+  // The folder that holds the last component of a path, reached folder by folder and held, with
+  // the \\?\ form of the path and where that component's name starts in it; or why it cannot be
+  // reached.
+  struct Reached {
+    std::vector<Handle> held;
+    HANDLE parent = nullptr;
+    std::wstring full;
+    std::size_t start = 0;
+    OpenedFile refused;
+  };
+
+  static ExaminedFile Examined(const OpenedFile& judged, bool regular) {
+    return {true, regular, judged.reason, judged.refusal};
+  }
+
+  Reached Reach(std::string_view path, bool makeFolders) const {
+    Reached reached;
     std::wstring relative;
     std::string_view last;
     for (std::size_t start = 0; start <= path.size();) {
@@ -159,37 +216,47 @@ class WindowsOutputFolder final : public OutputFolder {
       last = path.substr(start, end - start);
       // Never handed to the system: names it would read as another file's, or a device's.
       if (std::string reason = ComponentRefusal(last); !reason.empty()) {
-        return {nullptr, std::move(reason), WriteRefusal::NAME_RULE};
+        reached.refused = {nullptr, std::move(reason), WriteRefusal::NAME_RULE};
+        return reached;
       }
       if (!last.empty()) relative.append(L"\\").append(WideFromUtf8(last));
       start = end + 1;
     }
-    if (last.empty() || last == ".") return Refused(WriteRefusal::NAMES_A_FOLDER);
+    if (last.empty() || last == ".") {
+      reached.refused = Refused(WriteRefusal::NAMES_A_FOLDER);
+      return reached;
+    }
     // The components as Windows reads them: the long form of the path, beneath the folder's.
-    const std::wstring full = LongPathForm(path_, relative);
+    reached.full = LongPathForm(path_, relative);
+    const std::wstring& full = reached.full;
     std::wstring base = LongPathForm(path_);
     if (base.back() != L'\\') base.push_back(L'\\');
-    if (full.size() <= base.size() || !full.starts_with(base))
-      return Refused(WriteRefusal::NO_NAME);
+    if (full.size() <= base.size() || !full.starts_with(base)) {
+      reached.refused = Refused(WriteRefusal::NO_NAME);
+      return reached;
+    }
 
     // Folder by folder, each in the one before: opened, checked and held until the file is open.
-    std::vector<Handle> held;
-    HANDLE parent = folder_.get();
+    reached.parent = folder_.get();
     std::size_t start = base.size();
     for (std::size_t slash = full.find(L'\\', start); slash != std::wstring::npos;
          slash = full.find(L'\\', start)) {
       Handle entered;
-      OpenedFile refused = EnterFolder(parent, std::wstring_view(full).substr(start, slash - start),
-                                       rules.makeFolders, entered);
-      if (refused.refusal != WriteRefusal::NONE) return refused;
-      parent = entered.get();
-      held.push_back(std::move(entered));
+      OpenedFile refused =
+          EnterFolder(reached.parent, std::wstring_view(full).substr(start, slash - start),
+                      makeFolders, entered);
+      if (refused.refusal != WriteRefusal::NONE) {
+        reached.refused = std::move(refused);
+        return reached;
+      }
+      reached.parent = entered.get();
+      reached.held.push_back(std::move(entered));
       start = slash + 1;
     }
-    return OpenFile(parent, full, start, rules);
+    reached.start = start;
+    return reached;
   }
 
- private:
   // Why the folder `name` in `parent` cannot be entered, or no reason and the folder in `entered`.
   OpenedFile EnterFolder(HANDLE parent, std::wstring_view name, bool make, Handle& entered) const {
     RelativeOpen folder =
@@ -224,7 +291,17 @@ class WindowsOutputFolder final : public OutputFolder {
     const std::wstring_view name = std::wstring_view(full).substr(start);
     // What is there is opened as it is, a link itself; only a name that holds nothing is made,
     // and then as a file of its own, never through a link (one to nothing included). Another
-    // program that makes the name in between is the one case of a second look.
+    // program that makes the name in between is the one case of a second look. A file that is
+    // to be kept is never opened: only made.
+    if (rules.keepExisting) {
+      RelativeOpen made = OpenRelative(parent, name, GENERIC_WRITE | DELETE, FILE_SHARING,
+                                       Disposition::CREATE, Kind::FILE, false);
+      if (!made.handle && (made.error == ERROR_FILE_EXISTS || made.error == ERROR_ALREADY_EXISTS)) {
+        return Refused(WriteRefusal::KEPT_EXISTING);
+      }
+      if (!made.handle) return NotOpened(parent, name, made.error);
+      return Examine(std::move(made), rules, std::wstring());
+    }
     RelativeOpen file = OpenRelative(parent, name, GENERIC_WRITE, FILE_SHARING, Disposition::OPEN,
                                      Kind::FILE, false);
     if (!file.handle && IsMissing(file.error)) {
@@ -277,30 +354,40 @@ class WindowsOutputFolder final : public OutputFolder {
   OpenedFile Examine(RelativeOpen opened, const WriteRules& rules,
                      const std::wstring& longName) const {
     Handle file = std::move(opened.handle);
-    const auto refuse = [&](OpenedFile refused) {
+    OpenedFile judged = Judge(file.get(), rules, longName);
+    if (judged.refusal == WriteRefusal::NONE && ::SetEndOfFile(file.get()) == 0) {
+      judged = Unopened(SystemReason(::GetLastError()), false);
+    }
+    if (judged.refusal != WriteRefusal::NONE) {
       if (opened.created) Remove(file.get());
-      return refused;
-    };
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+      return judged;
+    }
+    // As the system's own extraction does it: a file system without streams gets none.
+    if (!rules.zoneMark.empty()) MarkZone(file.get(), rules.zoneMark);
+    return {std::make_unique<WindowsOutputFile>(std::move(file)), {}};
+  }
+
+  // Whether the open file may be cut and written: a disk file of one name beneath the folder, not
+  // the pack, not read-only, and not another file's short name (`longName`, that file's name).
+  OpenedFile Judge(HANDLE file, const WriteRules& rules, const std::wstring& longName) const {
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
       ExistingFile other;
       other.regular = false;
-      return refuse(Refused(JudgeExisting(other, rules.keep)));
+      return Refused(JudgeExisting(other, rules.keep));
     }
-    if (!ResolvesWithin(file.get(), resolved_, id_)) {
-      return refuse(Refused(WriteRefusal::LEADS_OUT));
-    }
+    if (!ResolvesWithin(file, resolved_, id_)) return Refused(WriteRefusal::LEADS_OUT);
     ExistingFile existing;
-    existing.id = IdOf(file.get());
+    existing.id = IdOf(file);
     existing.regular = true;
     existing.shortNameOf = Utf8FromWide(longName);
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(file.get(), &info) == 0) {
+    if (::GetFileInformationByHandle(file, &info) == 0) {
       const DWORD error = ::GetLastError();
       // Even what cannot be examined further may be known to be the pack.
       if (JudgeExisting(existing, rules.keep) == WriteRefusal::IS_THE_PACK) {
-        return refuse(Refused(WriteRefusal::IS_THE_PACK));
+        return Refused(WriteRefusal::IS_THE_PACK);
       }
-      return refuse(Unopened(SystemReason(error), false));
+      return Unopened(SystemReason(error), false);
     }
     existing.links = info.nNumberOfLinks;
     // Windows refuses to open a read-only file for writing; Wine, run by root, opens it all the
@@ -311,13 +398,9 @@ class WindowsOutputFolder final : public OutputFolder {
       OpenedFile refused = Refused(refusal);
       // Named, so that the file it would have written over is told by its own name.
       if (refusal == WriteRefusal::SHORT_NAME) refused.reason += ": " + existing.shortNameOf;
-      return refuse(std::move(refused));
+      return refused;
     }
-    if (::SetEndOfFile(file.get()) == 0)
-      return refuse(Unopened(SystemReason(::GetLastError()), false));
-    // As the system's own extraction does it: a file system without streams gets none.
-    if (!rules.zoneMark.empty()) MarkZone(file.get(), rules.zoneMark);
-    return {std::make_unique<WindowsOutputFile>(std::move(file)), {}};
+    return {};
   }
 
   std::wstring path_;      // the chosen folder, in the \\?\ form

@@ -29,6 +29,8 @@ std::string_view RefusalWords(WriteRefusal refusal) {
              "written";
     case WriteRefusal::UNOPENABLE_FOLDER:
       return "the folder cannot be opened";
+    case WriteRefusal::KEPT_EXISTING:
+      return "is there already, and is kept as it is";
     case WriteRefusal::NONE:
     case WriteRefusal::SYSTEM:
     case WriteRefusal::FOLDER_MISSING:

@@ -31,6 +31,7 @@ enum class WriteRefusal {
   REPLACED,           // another file took the name between the look and the open
   KERNEL_FILE,        // on one of the kernel's own file systems (procfs, sysfs and the like)
   UNOPENABLE_FOLDER,  // the chosen folder itself could not be opened
+  KEPT_EXISTING,      // something is already there, and nothing there is to be written over
 };
 
 // The words for a refusal of a fixed kind; empty for NONE, SYSTEM, FOLDER_MISSING and NAME_RULE,

@@ -183,11 +183,11 @@ std::vector<std::string> CheckMessages(const Extractor& extractor, const Expecte
   // By unzrp, and by zrp: of zrp's read failure only its start, since it tells the entry.
   const std::map<Outcome, std::pair<Said, Said>> said = {
       {Outcome::WHOLE_RUN, {{0, ""}, {0, ""}}},
-      {Outcome::NO_PACK, {{0, ""}, {2, "zrp: " + pack + eio}}},
-      {Outcome::NO_FOLDER, {{0, ""}, {2, "zrp: " + out + eio}}},
+      {Outcome::NO_PACK, {{0, ""}, {3, "zrp: " + pack + eio}}},
+      {Outcome::NO_FOLDER, {{0, ""}, {3, "zrp: " + out + eio}}},
       {Outcome::ENTRY_SKIPPED, {{0, ""}, {1, "zrp: " + entryFile + eio}}},
-      {Outcome::READ_FAILED, {{255, READ_ERROR}, {2, "zrp: " + pack + ": "}}},
-      {Outcome::WRITE_FAILED, {{255, WRITE_ERROR}, {2, "zrp: " + entryFile + eio}}},
+      {Outcome::READ_FAILED, {{255, READ_ERROR}, {3, "zrp: " + pack + ": "}}},
+      {Outcome::WRITE_FAILED, {{255, WRITE_ERROR}, {3, "zrp: " + entryFile + eio}}},
   };
   const Said& expectedSaid =
       extractor.zrp ? said.at(expected.outcome).second : said.at(expected.outcome).first;
@@ -268,15 +268,15 @@ std::vector<std::string> Check(const Extractor& extractor, const SweptRun& swept
     problems.push_back(state);
   }
 
-  // A name zrp reports written is whole; a whole run reports every name.
+  // A file zrp reports written is whole; a whole run reports every file.
   std::set<std::string> reported;
   std::istringstream lines(swept.run.result.out);
   for (std::string line; std::getline(lines, line);) reported.insert(line);
   std::string everyName;
   for (std::size_t j = 0; j < entries.size(); ++j) {
-    everyName += entries[j].name + "\n";
-    if (reported.contains(entries[j].name) &&
-        !Holds(Left::WHOLE, before[j], after[j], entries[j].bytes)) {
+    const std::string written = out.string() + "/" + entries[j].path;
+    everyName += written + "\n";
+    if (reported.contains(written) && !Holds(Left::WHOLE, before[j], after[j], entries[j].bytes)) {
       problems.push_back(entries[j].name + " is reported written, but is not whole");
     }
   }

@@ -68,7 +68,7 @@ TEST_P(FailureReason, ReachesTheMessage) {
   EXPECT_EQ(failed.result.err,
             "zrp: " + (world.Path() / row.culprit).string() + ": " + WORDS + "\n")
       << failed.command;
-  EXPECT_EQ(failed.result.status, 2);
+  EXPECT_EQ(failed.result.status, 3);
   EXPECT_FALSE(fs::exists(world.Path() / "made.zrp"));
 }
 

@@ -210,10 +210,18 @@ std::vector<std::string> NotAsClean(const SweptRun& swept,
   const RunResult& result = swept.run.result;
   const RunResult& clean = swept.cleanRun.result;
   std::vector<std::string> problems;
-  if (result.status != clean.status || result.err != clean.err) {
+  // The clean run's notes name its own folder.
+  std::string cleanErr = clean.err;
+  const std::string cleanWorld = swept.cleanWorld.string();
+  for (std::size_t at = cleanErr.find(cleanWorld); at != std::string::npos;
+       at = cleanErr.find(cleanWorld, at)) {
+    cleanErr.replace(at, cleanWorld.size(), swept.world.string());
+    at += swept.world.string().size();
+  }
+  if (result.status != clean.status || result.err != cleanErr) {
     problems.push_back("status " + std::to_string(result.status) + ", standard error \"" +
                        result.err + "\", not the clean run's " + std::to_string(clean.status) +
-                       ", \"" + clean.err + "\"");
+                       ", \"" + cleanErr + "\"");
   }
   if (packs != Part(swept.clean, "packs", true)) {
     problems.push_back("the pack's folder holds" + Names(packs) + ", not the clean run's pack");
@@ -231,8 +239,8 @@ std::vector<std::string> NotFailedAsBefore(const SweptRun& swept,
   const RunResult& result = swept.run.result;
   const std::map<std::string, std::string> old = Part(swept.before, "packs", true);
   std::vector<std::string> problems;
-  if (result.status != 2) {
-    problems.push_back("status " + std::to_string(result.status) + ", not 2");
+  if (result.status != 3) {
+    problems.push_back("status " + std::to_string(result.status) + ", not 3");
   }
   if (result.err.rfind("zrp: ", 0) != 0 || result.err.find('\n') != result.err.size() - 1) {
     problems.push_back("standard error \"" + result.err + "\", not one zrp: line");
@@ -290,7 +298,7 @@ std::vector<std::string> Check(const PackWriting& row, const SweptRun& swept) {
   const std::vector<std::string> asClean = NotAsClean(swept, packs);
   if (asClean.empty()) return problems;
   // Neither: the problems of the outcome it is nearer, by its status.
-  return add(result.status == 2 ? failedAsBefore : asClean);
+  return add(result.status == 3 ? failedAsBefore : asClean);
 }
 
 class PackWritingCallSweep : public ::testing::TestWithParam<PackWriting> {

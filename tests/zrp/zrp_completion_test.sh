@@ -42,24 +42,33 @@ cp "$demo" DEMO.ZRP
 mkdir -p folder work/SND
 touch other.zrp notes.txt work/SND/RAIN.RAW work/NEW.TXT "work/MY FILE"
 "$zrp" create -C work spaced.zrp "MY FILE" NEW.TXT
+mkdir odd
+touch 'odd/A&B(1) $x'
+"$zrp" create -C odd folder/odd.zrp 'A&B(1) $x'
+rm -r odd
 
-Expect $'check\ncreate\nextract\nhelp\nlist\nremove\nupdate' ''
+Expect $'check\ncreate\ndiff\nextract\nhelp\nlist\nremove\nupdate' ''
 Expect 'extract' ex
 Expect $'--help\n--version' -
 Expect 'update' help u
-Expect $'--help\n--json' list -
-Expect $'--help\n--mkdirs\n--to-stdout\n-C\n-O\n-v' extract -
+Expect $'--help\n--json\n--name' list -
+Expect $'--dry-run\n--exclude\n--help\n--keep-old-files\n--mkdirs\n--to-stdout\n-C\n-O\n-k\n-n\n-v' extract -
+Expect $'--exclude\n--files-from\n--help\n--null\n--offset-base\n-C\n-T' create -
 Expect '--help' remove -
-# Packs: folders, and files named *.zrp in any case.
-Expect $'DEMO.ZRP\nfolder\nother.zrp\nspaced.zrp\nwork' list ''
+# Packs: any file or folder, whatever its name; list and check take several.
+Expect $'DEMO.ZRP\nfolder\nnotes.txt\nother.zrp\nspaced.zrp\nwork' list ''
 Expect 'DEMO.ZRP' check D
-Expect '' check DEMO.ZRP ''
-# Names as stored, "/" between folders, past -C and its folder.
+Expect 'notes.txt' check DEMO.ZRP n
+Expect '' list --name ''
+Expect 'notes.txt' create -T n
+# Names as stored, whole, "/" between folders, past -C and its folder.
 Expect $'CAFÉ.TXT\nNOTES.TXT\nREADME.TXT\nSND/RAIN.RAW' extract DEMO.ZRP ''
+Expect 'SND/RAIN.RAW' diff -C folder DEMO.ZRP S
 Expect 'SND/RAIN.RAW' extract -C folder --mkdirs DEMO.ZRP S
 Expect 'NOTES.TXT' remove DEMO.ZRP README.TXT N
-Expect 'MY FILE' remove spaced.zrp M
-Expect 'MY FILE' remove spaced.zrp 'MY\ F'
+Expect 'MY\ FILE' remove spaced.zrp M
+Expect 'MY\ FILE' remove spaced.zrp 'MY\ F'
+Expect 'A\&B\(1\)\ \$x' remove folder/odd.zrp A
 Expect '' extract nosuch.zrp ''
 # Folders for -C; files and folders beneath DIR for create and update.
 Expect $'folder\nwork' extract -C ''

@@ -96,6 +96,7 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
     std::vector<std::string> paths;
     std::string err;          // after "zrp: "
     std::string dir = "src";  // -C
+    int status = 2;           // 3 where the system could not tell what is there
   } cases[] = {
       {"129 files",
        [](const fs::path& src) {
@@ -152,7 +153,9 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
       {"a link to nothing",
        [](const fs::path& src) { fs::create_symlink("nosuch", src / "GONE"); },
        {"."},
-       "src/GONE: No such file or directory"},
+       "src/GONE: No such file or directory",
+       "src",
+       3},
       {"outside DIR",
        [](const fs::path& src) { WriteFile(src / "A", ""); },
        {"../OLD.zrp"},
@@ -201,7 +204,7 @@ TEST(ZrpCreate, RefusesWithoutTouchingThePack) {
     std::vector<std::string> arguments = {"create", "-C", c.dir, "OLD.zrp"};
     arguments.insert(arguments.end(), c.paths.begin(), c.paths.end());
     const RunResult run = Zrp(arguments, StartedIn(root.Path()));
-    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_EQ(run.status, c.status) << c.what;
     EXPECT_EQ(run.out, "") << c.what;
     EXPECT_EQ(run.err, "zrp: " + c.err + "\n") << c.what;
     EXPECT_EQ(ReadFile(root.Path() / "OLD.zrp"), old) << c.what;
@@ -247,7 +250,7 @@ TEST(ZrpCreate, FailedWriteLeavesTheEarlierPackAndNoTemporaryFile) {
   RunOptions options = StartedIn(root.Path());
   options.fileSizeLimit = 100000;
   const RunResult run = Zrp({"create", "OLD.zrp", "src"}, options);
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "zrp: OLD.zrp: File too large\n");
   EXPECT_EQ(ReadFile(root.Path() / "OLD.zrp"), old);
   EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"OLD.zrp", "src"}));
@@ -273,7 +276,7 @@ TEST(ZrpCreate, UnreadableInputLeavesTheEarlierPackAndNoTemporaryFile) {
   }
   fs::permissions(src / "SECRET", fs::perms::none);
   const RunResult run = Zrp({"create", "OLD.zrp", "src"}, options);
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "zrp: src/SECRET: Permission denied\n");
   EXPECT_EQ(ReadFile(root.Path() / "OLD.zrp"), old);
   EXPECT_EQ(NamesIn(root.Path()), (std::vector<std::string>{"OLD.zrp", "src"}));

@@ -133,7 +133,8 @@ TEST_F(ZrpExtract, OnlyTheNamedEntriesAndVerboseNamesThem) {
   pack.Add("A.TXT", "a").Add("SKIP", Content(5000, 1)).Add("CAF\xC9.TXT", "b");
   const RunResult run = Extract(pack, {"-v"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "A.TXT\nSKIP\nCAF\xC3\x89.TXT\n");
+  const std::string out = out_.string() + "/";
+  EXPECT_EQ(run.out, out + "A.TXT\n" + out + "SKIP\n" + out + "CAF\xC3\x89.TXT\n");
 
   fs::remove_all(out_);
   fs::create_directory(out_);
@@ -190,7 +191,7 @@ TEST_F(ZrpExtract, ToStandardOutputWritesTheBytesAlone) {
   RunOptions full;
   full.argv = {"/bin/sh", "-c", R"(exec "$0" extract -O "$1" >/dev/full)", ZRP_BINARY, packPath_};
   const RunResult failed = RunProgram(full);
-  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.status, 3);
   EXPECT_EQ(failed.err, "zrp: standard output: No space left on device\n");
 
   WriteFile(packPath_, pack.Bytes().substr(0, 9478 + 6 + 5000));
@@ -220,7 +221,7 @@ TEST_F(ZrpExtract, WriteFailureNamesTheFileAndTheReason) {
   RunOptions options;
   options.fileSizeLimit = 70000;
   const RunResult run = Extract(pack, {}, options);
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "zrp: " + out_.string() + "/BIG.BIN: File too large\n");
   EXPECT_EQ(ReadFile(out_ / "SMALL"), "fits");
   EXPECT_FALSE(fs::exists(out_ / "NEXT"));
@@ -232,7 +233,7 @@ TEST_F(ZrpExtract, NotAPackOrNoFolderFails) {
   PackBuilder pack;
   pack.Add("A", "a").WriteTo(packPath_);
   const RunResult run = Zrp({"extract", "-C", root_ / "nosuch", packPath_});
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err, "zrp: " + (root_ / "nosuch") + ": No such file or directory\n");
 }
 

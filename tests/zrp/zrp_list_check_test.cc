@@ -119,7 +119,7 @@ TEST(ZrpCheck, ReadsThroughAPackWhoseSizeCannotBeTold) {
 
 // Usage errors in zrp's own words, each naming what is wrong, with the hint of the command.
 TEST(ZrpCommandLine, UsageErrorsAreOneLineAndAHint) {
-  const std::string commands = "(commands: list, check, extract, create, update, remove)";
+  const std::string commands = "(commands: list, check, extract, diff, create, update, remove)";
   const struct {
     std::vector<std::string> arguments;
     std::string error;
@@ -132,9 +132,9 @@ TEST(ZrpCommandLine, UsageErrorsAreOneLineAndAHint) {
       {{"--version", "extra"}, "--version takes no other argument: 'extra'", ""},
       {{"--version", "list", "p.zrp"}, "--version takes no other argument: 'list'", " list"},
       {{"list"}, "PACK is required", " list"},
-      {{"list", "a.zrp", "b.zrp"}, "unexpected argument 'b.zrp'", " list"},
+      {{"help", "list", "b.zrp"}, "unexpected argument 'b.zrp'", " list"},
       {{"list", "--json=yes please", "p.zrp"}, "--json takes no value", " list"},
-      {{"create", "p.zrp"}, "PATH is required", " create"},
+      {{"create", "p.zrp"}, "PATH is required, or -T FILE", " create"},
       {{"remove", "p.zrp"}, "NAME is required", " remove"},
       {{"extract", "--bogus", "p.zrp"}, "'--bogus' is not an option of zrp extract", " extract"},
       {{"extract", "--bogus"}, "'--bogus' is not an option of zrp extract", " extract"},
@@ -148,7 +148,7 @@ TEST(ZrpCommandLine, UsageErrorsAreOneLineAndAHint) {
   };
   for (const auto& c : cases) {
     const RunResult run = Zrp(c.arguments);
-    EXPECT_EQ(run.status, 2) << c.error;
+    EXPECT_EQ(run.status, 64) << c.error;
     EXPECT_EQ(run.out, "") << c.error;
     EXPECT_EQ(run.err,
               "zrp: " + c.error + "\nTry 'zrp" + c.hint + " --help' for more information.\n");
@@ -158,9 +158,9 @@ TEST(ZrpCommandLine, UsageErrorsAreOneLineAndAHint) {
 TEST(ZrpCommandLine, HelpAndVersionGoToStandardOutput) {
   const RunResult help = Zrp({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Exit statuses:"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit statuses, the same in every command"), std::string::npos);
   const RunResult createHelp = Zrp({"create", "--help"});
-  EXPECT_NE(createHelp.out.find("Usage: zrp create [OPTIONS] PACK PATH..."), std::string::npos);
+  EXPECT_NE(createHelp.out.find("Usage: zrp create [OPTIONS] PACK [PATH...]"), std::string::npos);
   EXPECT_NE(createHelp.out.find("empty folders are not stored"), std::string::npos);
   const RunResult version = Zrp({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -171,7 +171,7 @@ TEST(ZrpCommandLine, HelpAndVersionGoToStandardOutput) {
   const RunResult updateHelp = Zrp({"help", "update"});
   EXPECT_EQ(updateHelp.status, 0);
   EXPECT_EQ(updateHelp.out, Zrp({"update", "--help"}).out);
-  EXPECT_NE(updateHelp.out.find("Usage: zrp update [OPTIONS] PACK PATH..."), std::string::npos);
+  EXPECT_NE(updateHelp.out.find("Usage: zrp update [OPTIONS] PACK [PATH...]"), std::string::npos);
 }
 
 }  // namespace

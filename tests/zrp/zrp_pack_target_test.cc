@@ -109,7 +109,7 @@ TEST_F(ZrpPackTarget, LinkTheKernelWillNotFollowIsNotFollowed) {
       ASSERT_EQ(::lchown((sticky / "p.zrp").c_str(), nobody, static_cast<gid_t>(-1)), 0);
       const RunResult run = RunWriter(command, "tmp/p.zrp", top_.Path());
       const std::string what = std::string(command.name) + (dangling ? ", dangling" : "");
-      EXPECT_EQ(run.status, 2) << what;
+      EXPECT_EQ(run.status, 3) << what;  // the system refuses: no permission
       EXPECT_EQ(run.err, "zrp: tmp/p.zrp: Permission denied\n") << what;
       if (dangling) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(victim))) << what;
@@ -147,7 +147,10 @@ TEST_F(ZrpPackTarget, PackThatIsNotARegularFileIsNeverReplaced) {
       const RunResult run = RunWriter(command, "p.zrp", top_.Path());
       const std::string what = std::string(kind.what) + ", " + command.name;
       EXPECT_EQ(run.status, 2) << what;
-      EXPECT_EQ(run.err, "zrp: p.zrp: is not a regular file\n") << what;
+      // create, which is where standard output is wanted, names the way to it.
+      const std::string hint =
+          command.name == std::string("create") ? "; `-` writes the pack to standard output" : "";
+      EXPECT_EQ(run.err, "zrp: p.zrp: is not a regular file" + hint + "\n") << what;
       const fs::file_status status = fs::symlink_status(pack);
       EXPECT_TRUE(fs::is_fifo(status) || fs::is_character_file(status)) << what;
       EXPECT_EQ(NamesIn(top_.Path()), (std::vector<std::string>{"in", "p.zrp"})) << what;
@@ -270,8 +273,11 @@ TEST_F(ZrpPackTarget, ConcurrentUpdatesLoseNothing) {
     EXPECT_NE(list.out.find("N" + n + ".TXT\n"), std::string::npos) << list.out;
     EXPECT_EQ(ReadFile(top_.Path() / ("status" + n)), "0\n") << n;
     const std::string err = ReadFile(top_.Path() / ("err" + n));
-    EXPECT_TRUE(err.empty() ||
-                err == "zrp: p.zrp: another zrp is rewriting it: waiting until it is done\n")
+    const std::string appended =
+        "zrp: p.zrp: appended \"N" + n + ".TXT\": the pack holds no entry of that name\n";
+    EXPECT_TRUE(err == appended ||
+                err == "zrp: p.zrp: another zrp is rewriting it: waiting until it is done\n" +
+                           appended)
         << err;
   }
   EXPECT_NE(list.out.find("10 entries"), std::string::npos) << list.out;
@@ -297,7 +303,7 @@ TEST_F(ZrpPackTarget, EveryPrintingCommandFailsWhenStandardOutputDoes) {
   for (const auto& c : cases) {
     const RunResult run =
         Shell(std::string(ZRP_BINARY) + " " + c.arguments + " >/dev/full", top_.Path());
-    EXPECT_EQ(run.status, 2) << c.what << ": " << run.err;
+    EXPECT_EQ(run.status, 3) << c.what << ": " << run.err;
     EXPECT_EQ(run.err, "zrp: standard output: No space left on device\n") << c.what;
   }
 }

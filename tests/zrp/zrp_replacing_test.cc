@@ -334,7 +334,7 @@ TEST(ZrpReplacing, InputThatChangesWhileItRunsIsRefused) {
       GoOnAndExpectAnEnd(pid);
     });
     ASSERT_TRUE(stopped) << c.what;
-    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_EQ(run.status, 3) << c.what;
     EXPECT_EQ(run.err, std::string("zrp: src/") + c.input + ": changed while it was read\n")
         << c.what;
     EXPECT_TRUE(Holds(scene.root.Path() / "OLD.zrp", scene.old)) << c.what;

@@ -77,16 +77,16 @@ TEST(ZrpShownNames, NoNameReachesTheStreamsRaw) {
        ""},
       {{"extract", "-v", "-C", out.string(), pack},
        2,
-       std::string(HOSTILE_SHOWN) + "\n",
+       out.string() + "/" + HOSTILE_SHOWN + "\n",
        "zrp: " + out.string() + R"(/SUB\x1b[2J/F\x85: the folder SUB\x1b[2J does not exist)" +
            "\n" + "zrp: " + packShown + ": ends inside the data of entry 2 " + hostile +
            ", which needs 5 bytes from offset 9484; the pack ends at 9487\n"},
       {{"list", root / "gone\x1b[2J\n.zrp"},
-       2,
+       3,
        "",
        "zrp: " + (root / R"(gone\x1b[2J\x0a.zrp)") + ": No such file or directory\n"},
       {{"list", "--bogus\x1b[2J", pack},
-       2,
+       64,
        "",
        "zrp: '--bogus\\x1b[2J' is not an option of zrp list\n"
        "Try 'zrp list --help' for more information.\n"},

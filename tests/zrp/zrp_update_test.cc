@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/pack_builder.h"
 #include "tests/temp_folder.h"
 #include "tests/zrp/zrp_run.h"
@@ -60,21 +62,26 @@ struct Entry {
   std::string data;
 };
 
-// What create would write for these entries in this order: offsets chained from 9478, the slot
-// after the last entry where the data ends, every unused slot zero, no byte after the data.
-void ExpectWrittenAsCreateWrites(const std::string& bytes, const std::vector<Entry>& entries) {
+// What a rewrite writes for these entries in this order over a pack that ZrpUpdate::WritePack
+// wrote: offsets chained from that pack's 9478, the slot after the last entry where the data ends,
+// the rubbish in the last slots of each table kept, moved up a slot for each entry removed, and no
+// byte after the data.
+void ExpectRewritten(const std::string& bytes, const std::vector<Entry>& entries,
+                     std::size_t removed = 0) {
   const PackBytes pack(bytes);
   ASSERT_EQ(pack.count, entries.size());
   std::int64_t offset = 9478;
   std::string data;
   for (std::size_t i = 0; i < 130; ++i) {
     const bool used = i < entries.size();
-    EXPECT_EQ(pack.nameFields[i],
-              used ? entries[i].name + std::string(64 - entries[i].name.size(), '\0')
-                   : std::string(64, '\0'))
-        << i;
+    const std::string unused = i == 129 - removed ? "UNUSED" : "";
+    const std::string name = used ? entries[i].name : unused;
+    EXPECT_EQ(pack.nameFields[i], name + std::string(64 - name.size(), '\0')) << i;
     if (i < 128) {
-      EXPECT_EQ(pack.sizes[i], used ? static_cast<std::int32_t>(entries[i].data.size()) : 0) << i;
+      EXPECT_EQ(pack.sizes[i], used ? static_cast<std::int32_t>(entries[i].data.size())
+                               : i == 127 - removed ? 7
+                                                    : 0)
+          << i;
     }
     if (used) {
       EXPECT_EQ(pack.Data(i), entries[i].data) << i;
@@ -82,7 +89,7 @@ void ExpectWrittenAsCreateWrites(const std::string& bytes, const std::vector<Ent
     }
   }
   for (std::size_t i = 0; i < 161; ++i) {
-    EXPECT_EQ(pack.offsets[i], i <= entries.size() ? offset : 0) << i;
+    EXPECT_EQ(pack.offsets[i], i <= entries.size() ? offset : i == 160 - removed ? 12345 : 0) << i;
     if (i < entries.size()) offset += static_cast<std::int64_t>(entries[i].data.size());
   }
   EXPECT_EQ(pack.data, data);
@@ -92,7 +99,8 @@ class ZrpUpdate : public ::testing::Test {
  protected:
   ZrpUpdate() { fs::create_directories(work_ / "SND"); }
 
-  // Writes the pack with rubbish in its unused slots and after its data, which no rewrite keeps.
+  // Writes the pack with rubbish in its unused slots, which a rewrite keeps, and after its data,
+  // which it drops.
   void WritePack(PackBuilder pack, const std::string& after = "") {
     pack.sizes[127] = 7;
     pack.offsets[160] = 12345;
@@ -119,12 +127,14 @@ TEST_F(ZrpUpdate, ReplacesInPlaceAndAppendsTheRest) {
   const RunResult run = Zrp({"update", "-C", work_.string(), packPath_, "SND/RAIN.RAW", "NEW.TXT"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "zrp: " + packPath_ + ": the 26 bytes after the last entry are dropped\n");
-  ExpectWrittenAsCreateWrites(ReadFile(packPath_), {{"README.TXT", "read me\n"},
-                                                    {"SND\\RAIN.RAW", Content(10000, 3)},
-                                                    {"..\\KEPT AS IT IS", Content(4097, 2)},
-                                                    {"CAF\xC9.TXT", "an ISO 8859-1 name\n"},
-                                                    {"NEW.TXT", "appended"}});
+  EXPECT_EQ(run.err, "zrp: " + packPath_ + ": the 26 bytes after the last entry are dropped\n" +
+                         "zrp: " + packPath_ +
+                         ": appended \"NEW.TXT\": the pack holds no entry of that name\n");
+  ExpectRewritten(ReadFile(packPath_), {{"README.TXT", "read me\n"},
+                                        {"SND\\RAIN.RAW", Content(10000, 3)},
+                                        {"..\\KEPT AS IT IS", Content(4097, 2)},
+                                        {"CAF\xC9.TXT", "an ISO 8859-1 name\n"},
+                                        {"NEW.TXT", "appended"}});
   EXPECT_EQ(NamesIn(root_.Path()), (std::vector<std::string>{"QUARN1.ZRP", "work"}));
 
   // The same again changes nothing: the pack is what it was, byte for byte.
@@ -136,6 +146,81 @@ TEST_F(ZrpUpdate, ReplacesInPlaceAndAppendsTheRest) {
   EXPECT_EQ(ReadFile(packPath_), once);
 }
 
+// A pack based at 0, with bytes in every unused slot and after a name's zero byte: a rewrite
+// changes only what it was asked to, and list --json shows both where the data lies and what the
+// header says.
+TEST_F(ZrpUpdate, ChangesOnlyWhatItWasAskedTo) {
+  PackBuilder pack;
+  pack.Add("A", "aaaa").Add("B", "bbbbbb").Add("C", "cc");
+  for (std::size_t i = 0; i <= 3; ++i) pack.offsets[i] -= 9478;
+  pack.nameFields[1] = std::string("B\0after the zero", 16);
+  for (std::size_t i = 3; i < 128; ++i) pack.sizes[i] = static_cast<std::int32_t>(1000 + i);
+  for (std::size_t i = 3; i < 130; ++i) pack.nameFields[i] = "UNUSED " + std::to_string(i);
+  for (std::size_t i = 4; i < 161; ++i) pack.offsets[i] = -1 - static_cast<std::int32_t>(i);
+  const std::string before = pack.Bytes();
+  WriteFile(packPath_, before);
+
+  const RunResult listed = Zrp({"list", "--json", packPath_});
+  EXPECT_EQ(listed.status, 0);
+  const auto json = nlohmann::json::parse(listed.out);
+  EXPECT_EQ(json[1]["offset"], 9482);
+  EXPECT_EQ(json[1]["stored_offset"], 4);
+
+  // The same size: only the entry's data changes.
+  WriteFile(work_ / "B", "BBBBBB");
+  ASSERT_EQ(Zrp({"update", "-C", work_.string(), packPath_, "B"}).status, 0);
+  std::string expected = before;
+  expected.replace(9478 + 4, 6, "BBBBBB");
+  EXPECT_EQ(ReadFile(packPath_), expected);
+
+  // Another size: the offsets after it chain from the pack's own base.
+  WriteFile(work_ / "B", "b");
+  ASSERT_EQ(Zrp({"update", "-C", work_.string(), packPath_, "B"}).status, 0);
+  const PackBytes original(before);
+  PackBytes updated(ReadFile(packPath_));
+  EXPECT_EQ(updated.sizes[1], 1);
+  EXPECT_EQ(std::vector<std::int32_t>(updated.offsets.begin(), updated.offsets.begin() + 4),
+            (std::vector<std::int32_t>{0, 4, 5, 7}));
+  EXPECT_EQ(std::vector<std::int32_t>(updated.offsets.begin() + 4, updated.offsets.end()),
+            std::vector<std::int32_t>(original.offsets.begin() + 4, original.offsets.end()));
+  EXPECT_EQ(updated.nameFields, original.nameFields);
+
+  // Removing entry 0: every table moves up a slot, and the last slot of each is zero.
+  ASSERT_EQ(Zrp({"remove", packPath_, "A"}).status, 0);
+  const PackBytes earlier = updated;
+  const PackBytes removed(ReadFile(packPath_));
+  EXPECT_EQ(removed.count, 2);
+  EXPECT_EQ(removed.data, "bcc");
+  for (std::size_t i = 0; i < 128; ++i) {
+    EXPECT_EQ(removed.sizes[i], i < 127 ? earlier.sizes[i + 1] : 0) << i;
+  }
+  for (std::size_t i = 0; i < 130; ++i) {
+    EXPECT_EQ(removed.nameFields[i], i < 129 ? earlier.nameFields[i + 1] : std::string(64, '\0'))
+        << i;
+  }
+  for (std::size_t i = 0; i < 161; ++i) {
+    const std::int32_t chained[] = {0, 1, 3};
+    EXPECT_EQ(removed.offsets[i], i < 3 ? chained[i] : i < 160 ? earlier.offsets[i + 1] : 0) << i;
+  }
+}
+
+// create records the base it is given, and 9478 without one.
+TEST_F(ZrpUpdate, CreateTakesAnOffsetBase) {
+  WriteFile(work_ / "A", "aaaa");
+  WriteFile(work_ / "B", "bb");
+  for (const auto& [arguments, first] :
+       std::vector<std::pair<std::vector<std::string>, std::int32_t>>{
+           {{}, 9478}, {{"--offset-base", "0"}, 0}, {{"--offset-base", "-5"}, -5}}) {
+    std::vector<std::string> command = {"create", "-C", work_.string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.insert(command.end(), {packPath_, "A", "B"});
+    ASSERT_EQ(Zrp(command).status, 0) << first;
+    const PackBytes created(ReadFile(packPath_));
+    EXPECT_EQ(std::vector<std::int32_t>(created.offsets.begin(), created.offsets.begin() + 4),
+              (std::vector<std::int32_t>{first, first + 4, first + 6, 0}));
+  }
+}
+
 // Every entry of the name is replaced, whichever separator it was stored with, and keeps the
 // spelling it was stored with; a folder walk finds the files as create finds them.
 TEST_F(ZrpUpdate, ReplacesEveryEntryOfTheNameWithEitherSeparator) {
@@ -145,9 +230,8 @@ TEST_F(ZrpUpdate, ReplacesEveryEntryOfTheNameWithEitherSeparator) {
   WriteFile(work_ / "SND" / "RAIN.RAW", "new rain");
   const RunResult run = Zrp({"update", "-C", work_.string(), packPath_, "."});
   EXPECT_EQ(run.status, 0) << run.err;
-  ExpectWrittenAsCreateWrites(
-      ReadFile(packPath_),
-      {{"SND/RAIN.RAW", "new rain"}, {"A", "a"}, {"SND\\RAIN.RAW", "new rain"}});
+  ExpectRewritten(ReadFile(packPath_),
+                  {{"SND/RAIN.RAW", "new rain"}, {"A", "a"}, {"SND\\RAIN.RAW", "new rain"}});
 }
 
 TEST_F(ZrpUpdate, RemoveKeepsTheOrderAndAMissingNameRemovesNothing) {
@@ -157,14 +241,14 @@ TEST_F(ZrpUpdate, RemoveKeepsTheOrderAndAMissingNameRemovesNothing) {
   const std::string before = ReadFile(packPath_);
 
   const RunResult refused = Zrp({"remove", packPath_, "NOPE", "A", "ALSO/NOT"});
-  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "zrp: ALSO/NOT: is not in the pack\nzrp: NOPE: is not in the pack\n");
   EXPECT_EQ(ReadFile(packPath_), before);
 
   const RunResult run = Zrp({"remove", packPath_, "A", "SND/RAIN.RAW"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "zrp: " + packPath_ + ": the 5 bytes after the last entry are dropped\n");
-  ExpectWrittenAsCreateWrites(ReadFile(packPath_), {{"B", "b"}});
+  ExpectRewritten(ReadFile(packPath_), {{"B", "b"}}, 3);
   EXPECT_EQ(NamesIn(root_.Path()), (std::vector<std::string>{"QUARN1.ZRP", "work"}));
 }
 
@@ -255,7 +339,7 @@ TEST_F(ZrpUpdate, RewritesThePackALinkLeadsTo) {
   const RunResult run = Zrp({"remove", root_ / "LINK.ZRP", "A"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_symlink(root_.Path() / "LINK.ZRP"));
-  ExpectWrittenAsCreateWrites(ReadFile(packPath_), {{"B", "b"}});
+  ExpectRewritten(ReadFile(packPath_), {{"B", "b"}}, 1);
 }
 
 // In a working folder that has been deleted, the inputs cannot be found: a message, not a crash.

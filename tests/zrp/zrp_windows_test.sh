@@ -75,8 +75,9 @@ cp "$scratch/native.zrp" "$scratch/updated-native.zrp"
 head -c 7000 /dev/urandom >"$src/SND/RAIN.RAW"
 printf 'new\n' >"$src/NEW.TXT"
 Zrp update -C "$(WindowsPath "$src")" "$(WindowsPath "$scratch/updated.zrp")" 'SND\RAIN.RAW' NEW.TXT
-Expect "update" 0 ""
-"$host/zrp" update -C "$src" "$scratch/updated-native.zrp" SND/RAIN.RAW NEW.TXT
+Expect "update" 0 "zrp: $(WindowsPath "$scratch/updated.zrp"): appended \"NEW.TXT\": the pack holds no entry of that name
+"
+"$host/zrp" update -C "$src" "$scratch/updated-native.zrp" SND/RAIN.RAW NEW.TXT 2>/dev/null
 cmp -s "$scratch/updated.zrp" "$scratch/updated-native.zrp" ||
   Fail "update: not the bytes the native zrp writes"
 "$host/zrp" extract -O "$scratch/updated.zrp" SND/RAIN.RAW | cmp -s - "$src/SND/RAIN.RAW" ||
@@ -85,9 +86,13 @@ Zrp extract -O "$(WindowsPath "$scratch/updated.zrp")" 'SND/RAIN.RAW' README.TXT
 Expect "extract -O" 0 ""
 # In stored order, whatever the order of the NAMEs.
 cat "$src/README.TXT" "$src/SND/RAIN.RAW" | cmp -s - "$scratch/out" || Fail "extract -O: other bytes"
+# A NAME pattern, which no shell expands here: "*" across folders, "/" for the stored "\".
+Zrp extract -O "$(WindowsPath "$scratch/updated.zrp")" 'S?D/*.BIN'
+Expect "extract -O of a pattern" 0 ""
+cmp -s "$src/SND/DEEP/X.BIN" "$scratch/out" || Fail "extract -O of a pattern: other bytes"
 cp "$scratch/updated.zrp" "$scratch/before-remove.zrp"
 Zrp remove "$(WindowsPath "$scratch/updated.zrp")" NEW.TXT NOPE
-Expect "remove of a missing name" 2 "zrp: NOPE: is not in the pack
+Expect "remove of a missing name" 1 "zrp: NOPE: is not in the pack
 "
 cmp -s "$scratch/updated.zrp" "$scratch/before-remove.zrp" || Fail "remove of a missing name: the pack changed"
 Zrp remove "$(WindowsPath "$scratch/updated.zrp")" NEW.TXT 'SND/DEEP/X.BIN'
@@ -260,7 +265,8 @@ Cmd "$(WindowsPath "$exe") update x.zrp *.BIN *.NONE"
 Expect "update with a pattern that matches nothing" 2 "zrp: *.NONE: matches no file
 "
 Cmd "$(WindowsPath "$exe") update x.zrp *.BIN"
-Expect "update *.BIN" 0 ""
+Expect "update *.BIN" 0 "zrp: x.zrp: appended \"C.BIN\": the pack holds no entry of that name
+"
 "$host/zrp" extract -O "$wild/x.zrp" C.BIN | cmp -s - "$wild/C.BIN" || Fail "update *.BIN: no C.BIN"
 
 echo "zrp.exe: a pack rewritten through a link, and its attributes"
@@ -274,7 +280,8 @@ printf 'b' >"$linked/B.TXT"
 ln -s real/PACK.zrp "$linked/LINK.zrp"
 env WINEDEBUG=-all wine attrib +h "$(WindowsPath "$linked/real/PACK.zrp")" >/dev/null 2>&1
 Zrp update -C "$(WindowsPath "$linked")" "$(WindowsPath "$linked/LINK.zrp")" B.TXT
-Expect "update through a link" 0 ""
+Expect "update through a link" 0 "zrp: $(WindowsPath "$linked/LINK.zrp"): appended \"B.TXT\": the pack holds no entry of that name
+"
 [ "$(readlink "$linked/LINK.zrp")" = real/PACK.zrp ] || Fail "update through a link: the link is gone"
 "$host/zrp" create -C "$linked" "$scratch/linked-native.zrp" A.TXT B.TXT
 cmp -s "$linked/real/PACK.zrp" "$scratch/linked-native.zrp" || Fail "update through a link: the pack is not updated"
@@ -345,7 +352,9 @@ wait
 [ "$("$host/zrp" list "$scratch/many.zrp" | tail -n 1)" = "7 entries, 11 bytes" ] ||
   Fail "updates at once: $("$host/zrp" list "$scratch/many.zrp")"
 for i in 1 2 3 4 5 6; do
-  sed '/^wine:/d' "$scratch/many/err$i" | grep -qv 'another zrp is rewriting it: waiting until it is done' &&
+  sed '/^wine:/d' "$scratch/many/err$i" |
+    grep -v 'another zrp is rewriting it: waiting until it is done' |
+    grep -qv "appended \"N$i\": the pack holds no entry of that name" &&
     Fail "updates at once: $(cat "$scratch/many/err$i")"
 done
 

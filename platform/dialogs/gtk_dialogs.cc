@@ -116,7 +116,8 @@ UnzrpGtkProgressWindow* OpenProgressWindow() {
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_deletable(window, FALSE);
   gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  gtk_window_set_keep_above(window, TRUE);
+  // Not kept above other windows: a long run may go on behind whatever the user turns to.
+  //
   // Nothing in it takes a key: it leaves the keyboard where it is, and so never holds the focus
   // that the summary or a failure's dialog must have once it closes.
   gtk_window_set_accept_focus(window, FALSE);

@@ -10,21 +10,13 @@
 namespace unzrp::zrp {
 
 int Remove(const RemoveOptions& options) {
-  if (options.pack == "-") {
-    Complain(options.pack, "a pack on standard input cannot be rewritten: name the pack's file");
-    return EXIT_USAGE;
+  PackToRewrite target =
+      OpenToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
+  if (!target.opened.pack) {
+    Complain(target.opened.complaint);
+    return target.status;
   }
-  const LockedToRewrite lock =
-      LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
-  if (!lock.locked) {
-    Complain(lock.complaint);
-    return lock.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
-  }
-  OpenedPack opened = OpenPackToRewrite(options.pack, *lock.locked);
-  if (!opened.pack) {
-    Complain(opened.complaint);
-    return StatusOf(opened);
-  }
+  OpenedPack& opened = target.opened;
   PackInput& pack = *opened.pack;
   const PackHeader& header = pack.header;
   NameSelection selection(options.names);

@@ -1,5 +1,7 @@
 #include "zrp/rewrite.h"
 
+#include "zrp/commands.h"
+
 namespace unzrp::zrp {
 
 LockedToRewrite LockToRewrite(const std::string& path, const std::function<void()>& waiting) {
@@ -43,6 +45,24 @@ OpenedPack OpenPackToRewrite(const std::string& path, const LockedPack& lock) {
     }
   }
   return opened;
+}
+
+PackToRewrite OpenToRewrite(const std::string& path, const std::function<void()>& waiting) {
+  if (path == "-") {
+    return {std::nullopt,
+            {std::nullopt,
+             {path, "a pack on standard input cannot be rewritten: name the pack's file"}},
+            EXIT_USAGE};
+  }
+  LockedToRewrite locked = LockToRewrite(path, waiting);
+  if (!locked.locked) {
+    return {std::nullopt,
+            {std::nullopt, locked.complaint},
+            locked.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK};
+  }
+  OpenedPack opened = OpenPackToRewrite(path, *locked.locked);
+  const int status = opened.pack ? 0 : StatusOf(opened);
+  return {std::move(locked.locked), std::move(opened), status};
 }
 
 OutputEntry KeptEntry(const PackHeader& header, std::size_t j) {

@@ -37,6 +37,15 @@ Complaint Waiting(const std::string& path);
 // pack, or cut short.
 OpenedPack OpenPackToRewrite(const std::string& path, const LockedPack& lock);
 
+// PACK locked and opened for update and remove, which write it back in place (a pack on standard
+// input has no place to go back to); none, with the complaint and the status to end with.
+struct PackToRewrite {
+  std::optional<LockedPack> lock;  // held until the rewrite is done
+  OpenedPack opened;
+  int status = 0;
+};
+PackToRewrite OpenToRewrite(const std::string& path, const std::function<void()>& waiting);
+
 // Entry j of the pack, kept with its name, its size and its data.
 OutputEntry KeptEntry(const PackHeader& header, std::size_t j);
 

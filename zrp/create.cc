@@ -24,10 +24,10 @@ int Create(const CreateOptions& options) {
           : LockToRewrite(options.pack, [&options] { Complain(Waiting(options.pack)); });
   if (!toStandardOutput && !lock.locked) {
     // /dev/stdout and the like are what a user names who wants the pack on standard output.
-    Complain(lock.notRegular
-                 ? Complaint{options.pack,
-                             lock.complaint.reason + "; `-` writes the pack to standard output"}
-                 : lock.complaint);
+    Complain(lock.notRegular ? Complaint{options.pack,
+                                         "is not a regular file; `-` writes the pack to standard "
+                                         "output"}
+                             : lock.complaint);
     return lock.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
   }
   std::optional<FileId> packId;

@@ -1,6 +1,8 @@
 // zrp remove: entries out of a pack, by name; every other entry keeps its order and its bytes.
 // A NAME that is in no entry stops the whole removal, so that a typing mistake never leaves a
 // pack with some of the entries gone.
+#include <utility>
+
 #include "pack/header_rewrite.h"
 #include "zrp/commands.h"
 #include "zrp/messages.h"
@@ -16,8 +18,7 @@ int Remove(const RemoveOptions& options) {
     Complain(target.opened.complaint);
     return target.status;
   }
-  OpenedPack& opened = target.opened;
-  PackInput& pack = *opened.pack;
+  PackInput pack = std::move(*target.opened.pack);
   const PackHeader& header = pack.header;
   NameSelection selection(options.names);
   std::vector<OutputEntry> entries;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "pack/header_rewrite.h"
 #include "zrp/commands.h"
@@ -86,21 +87,20 @@ int Update(const UpdateOptions& options) {
     Complain(target.opened.complaint);
     return target.status;
   }
-  OpenedPack& opened = target.opened;
-  std::optional<PackInput>& pack = opened.pack;
-  const PackHeader& header = pack->header;
+  PackInput pack = std::move(*target.opened.pack);
+  const PackHeader& header = pack.header;
   const ListedPaths paths = AllPaths(options.paths, options.filesFrom, options.nullEnded);
   if (!paths.reason.empty()) {
     Complain(paths.source, paths.reason);
     return EXIT_SYSTEM;
   }
-  const Gathered gathered = GatherInputs(options.folder, paths.paths, pack->file->Id());
+  const Gathered gathered = GatherInputs(options.folder, paths.paths, pack.file->Id());
   Complain(gathered.complaints);
   if (gathered.refused) return gathered.systemFailed ? EXIT_SYSTEM : EXIT_NO_PACK;
   const std::vector<Input>& inputs = gathered.inputs;
 
   Planned plan = Plan(header, inputs, options);
-  std::vector<OutputEntry>& entries = plan.entries;
+  const std::vector<OutputEntry>& entries = plan.entries;
   if (entries.size() > SIZE_SLOTS) {
     const std::string most = std::to_string(SIZE_SLOTS);
     // The walk stops past SIZE_SLOTS inputs: then only that much is known.
@@ -110,7 +110,7 @@ int Update(const UpdateOptions& options) {
                                      " entries, more than the " + most + " a pack holds");
     return EXIT_NO_PACK;
   }
-  HeaderRewrite rewritten(pack->headerBytes);
+  HeaderRewrite rewritten(pack.headerBytes);
   for (std::size_t j = 0; j < entries.size(); ++j) {
     if (j >= header.entryCount) {
       rewritten.Append(entries[j].name, entries[j].size);
@@ -119,7 +119,7 @@ int Update(const UpdateOptions& options) {
     }
   }
   const PackWritten written =
-      RewritePack(options.pack, std::move(*pack), rewritten.Bytes(), entries);
+      RewritePack(options.pack, std::move(pack), rewritten.Bytes(), entries);
   Complain(written.complaints);
   if (written.whole) Complain(plan.notes);
   return written.whole ? EXIT_DONE : EXIT_SYSTEM;

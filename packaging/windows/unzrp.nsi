@@ -161,10 +161,11 @@ Section
   WriteUninstaller "$INSTDIR\uninstall.exe"
   !insertmacro CountSize "$INSTDIR\uninstall.exe"
   SetOutPath "$INSTDIR"
-  ; Started minimised and without the keyboard: the program hides the console of its own, and
-  ; where a terminal does not let it, that console at least stays out of the dialogs' way.
+  ; Started minimised: the program hides the console of its own, and where a terminal does not
+  ; let it, that console at least stays out of the dialogs' way. (A shortcut made here takes no
+  ; show mode but normal, maximised and minimised.)
   CreateShortCut "$SMPROGRAMS\unzrp.lnk" "$INSTDIR\unzrp.exe" "" "$INSTDIR\unzrp.exe" 0 \
-    SW_SHOWMINNOACTIVE "" "Unpacks a pack file into a folder"
+    SW_SHOWMINIMIZED "" "Unpacks a pack file into a folder"
 
   WriteRegStr HKCU "${KEY}" "DisplayName" "unzrp"
   WriteRegStr HKCU "${KEY}" "DisplayVersion" "${VERSION}"

@@ -115,7 +115,7 @@ dialog_text() {
   xdotool key shift+Tab
   for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
     sleep 0.1
-    [ "$(xdotool getwindowfocus)" = "$1" ] && return 0
+    [ "$(focused_window)" = "$1" ] && return 0
   done
   fail "the dialog lost the keyboard"
 }
@@ -153,6 +153,12 @@ windows_titled() {
   fail "xdotool search: $(cat "$WORK/search.log")"
 }
 
+# The window with the keyboard focus, or nothing while no window has it: X then names the root
+# ("PointerRoot"), which xdotool takes for an error.
+focused_window() {
+  xdotool getwindowfocus 2>/dev/null || true
+}
+
 # Waits for the dialog titled $1 to be on screen with the keyboard focus; prints its window.
 find_dialog() {
   local i window= focus
@@ -167,7 +173,7 @@ find_dialog() {
   # The window with the focus among those of the title: a loaded machine gives it a while after
   # the window is mapped, and the window of progress, titled "unzrp" too, never takes it.
   for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
-    focus=$(xdotool getwindowfocus)
+    focus=$(focused_window)
     if windows_titled "$1" | grep -qx "$focus"; then
       echo "$focus"
       return 0
@@ -254,7 +260,9 @@ case "$CASE" in
     start_program
     answer "$OPEN_TITLE" test.zrp
     find_dialog "$FOLDER_TITLE" >/dev/null
-    # The keyboard starts in the list of the start folder; its one row is the folder out.
+    # The keyboard starts in the list of the start folder; its one row is the folder out, there
+    # once the chooser has read the folder, which a loaded machine takes a while for.
+    sleep 1
     xdotool key Down
     sleep 0.5
     xdotool key alt+s

@@ -8,6 +8,7 @@
 #include "platform/files/file_stream.h"
 #include "platform/files/handle_windows.h"
 #include "platform/files/path_rules_windows.h"
+#include "platform/files/standard_handle_windows.h"
 #include "platform/files/system_reason_windows.h"
 #include "platform/files/zone_mark_windows.h"
 
@@ -91,20 +92,12 @@ OpenedInput OpenForReading(const std::string& path) {
 }
 
 OpenedInput OpenStandardInput() {
-  // A copy, so that closing the stream leaves the process's own handle to the rest of it. A pipe
-  // or a console has no id on a volume, and is no file the run could write over.
-  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  if (input == nullptr) return {nullptr, SystemReason(ERROR_INVALID_HANDLE)};
-  HANDLE copy = INVALID_HANDLE_VALUE;
-  if (input == INVALID_HANDLE_VALUE ||
-      ::DuplicateHandle(::GetCurrentProcess(), input, ::GetCurrentProcess(), &copy, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS) == 0) {
-    return {nullptr, SystemReason(::GetLastError())};
-  }
-  Handle file = OwnHandle(copy);
+  // A pipe or a console has no id on a volume, and is no file the run could write over.
+  CopiedStandardHandle input = CopyStandardHandle(STD_INPUT_HANDLE);
+  if (!input.handle) return {nullptr, std::move(input.reason)};
   const std::optional<FileId> id =
-      ::GetFileType(file.get()) == FILE_TYPE_DISK ? IdOf(file.get()) : std::nullopt;
-  return {std::make_unique<WindowsInputFile>(std::move(file), id.value_or(FileId{})), {}};
+      ::GetFileType(input.handle.get()) == FILE_TYPE_DISK ? IdOf(input.handle.get()) : std::nullopt;
+  return {std::make_unique<WindowsInputFile>(std::move(input.handle), id.value_or(FileId{})), {}};
 }
 
 }  // namespace unzrp

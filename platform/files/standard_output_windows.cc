@@ -1,21 +1,15 @@
 #include "platform/files/output_file_windows.h"
+#include "platform/files/standard_handle_windows.h"
 #include "platform/files/standard_output.h"
-#include "platform/files/system_reason_windows.h"
 
 namespace unzrp {
 
 OpenedOutput OpenStandardOutput() {
-  // A copy, so that closing the stream, which tells whether its last bytes were taken, leaves
-  // the process's own handle to the rest of it. WriteFile takes the bytes as they are.
-  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr) return {nullptr, SystemReason(ERROR_INVALID_HANDLE)};
-  HANDLE copy = INVALID_HANDLE_VALUE;
-  if (output == INVALID_HANDLE_VALUE ||
-      ::DuplicateHandle(::GetCurrentProcess(), output, ::GetCurrentProcess(), &copy, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS) == 0) {
-    return {nullptr, SystemReason(::GetLastError())};
-  }
-  return {std::make_unique<WindowsOutputFile>(Handle(copy)), {}};
+  // Closing the stream tells whether its last bytes were taken. WriteFile takes the bytes as they
+  // are.
+  CopiedStandardHandle output = CopyStandardHandle(STD_OUTPUT_HANDLE);
+  if (!output.handle) return {nullptr, std::move(output.reason)};
+  return {std::make_unique<WindowsOutputFile>(std::move(output.handle)), {}};
 }
 
 }  // namespace unzrp

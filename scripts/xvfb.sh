@@ -8,6 +8,7 @@
 XVFB_PID=
 start_xvfb() {
   local folder=$1 i
+  rm -f "$folder/display"  # a display of an earlier server there would be taken for this one's
   Xvfb -displayfd 3 -noreset -screen 0 "${SCREEN:-1280x1024x24}" -nolisten tcp 3>"$folder/display" \
     2>"$folder/xvfb.log" &
   XVFB_PID=$!

@@ -36,6 +36,12 @@ void RemoveProgramFolder(GtkFileChooser* chooser) {
   g_free(working);
 }
 
+// GTK adds it again each time the chooser is mapped, which may come after the dialog is first
+// found: it is removed again then.
+void RemoveProgramFolderOnMap(GtkWidget* dialog, gpointer /*data*/) {
+  RemoveProgramFolder(GTK_FILE_CHOOSER(dialog));
+}
+
 bool IsLocationField(GtkWidget* widget) {
   const GType fieldType = g_type_from_name("GtkFileChooserEntry");
   return fieldType != 0 && G_TYPE_CHECK_INSTANCE_TYPE(widget, fieldType) != FALSE;
@@ -150,6 +156,7 @@ gboolean BringChooserForward(gpointer data) {
     if (GTK_IS_FILE_CHOOSER_DIALOG(window) != FALSE &&
         gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE) {
       RemoveProgramFolder(GTK_FILE_CHOOSER(window));
+      g_signal_connect_after(window, "map", G_CALLBACK(RemoveProgramFolderOnMap), nullptr);
       // The field is made when it is first asked for, and takes the keyboard then.
       WatchField(window, gtk_window_get_focus(window), run);
       g_signal_connect(window, "set-focus", G_CALLBACK(WatchField), run);

@@ -55,6 +55,15 @@ Expect "list" 0 ""
 "$host/zrp" list --json "$scratch/native.zrp" | cmp -s - "$scratch/out" ||
   Fail "list --json: $(cat "$scratch/out")"
 
+echo "zrp.exe: a pack on standard input, a new pack on standard output"
+Zrp list --json - <"$scratch/made.zrp"
+Expect "list -" 0 ""
+"$host/zrp" list --json - <"$scratch/native.zrp" | cmp -s - "$scratch/out" ||
+  Fail "list --json -: $(cat "$scratch/out")"
+Zrp create -C "$(WindowsPath "$src")" - .
+Expect "create -" 0 ""
+cmp -s "$scratch/out" "$scratch/native.zrp" || Fail "create -: not the bytes the native zrp writes"
+
 echo "zrp.exe: the pack through unzrp's console dialogs"
 mkdir -p "$scratch/by-unzrp/SND/DEEP"
 printf '%s\n' "$scratch/made.zrp" "$scratch/by-unzrp" | env -u DISPLAY -u WAYLAND_DISPLAY "$host/unzrp"
